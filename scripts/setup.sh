@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the demo need (only those missing),
+# then configures and builds. Usage: scripts/setup.sh [build-dir] [extra cmake args...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_PACKAGES=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev
+  libx11-dev libxtst-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
+  libatspi2.0-dev libdbus-1-dev libglib2.0-dev
+)
+DESKTOP_PACKAGES=(
+  xvfb x11-utils x11-xserver-utils xdotool jwm gtk-3-examples
+  dbus-daemon dbus-x11 at-spi2-core
+  python3 python3-pyatspi python3-gi python3-pil
+)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+}
+
+install_missing "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+
+if [ "${SETUP_PACKAGES_ONLY:-0}" = 1 ]; then exit 0; fi
+
+build="${1:-build}"
+shift || true
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$build" -j "$(nproc)"

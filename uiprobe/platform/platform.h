@@ -1,0 +1,25 @@
+#pragma once
+// The narrow interface between the snapshot core and the desktop it reads.
+// Each backend defines one `makePlatform()`; the core takes a `Platform&` and never calls the
+// factory, so tests hand it the fake. A backend connects lazily, on its first call, so that
+// its set-up counts against the run's time budget.
+
+#include <memory>
+
+#include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/clock.h"
+#include "uiprobe/platform/workspace.h"
+
+namespace uiprobe::platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual Accessibility& accessibility() = 0;
+  virtual Workspace& workspace() = 0;
+  virtual Clock& clock() = 0;
+};
+
+std::unique_ptr<Platform> makePlatform();
+
+}  // namespace uiprobe::platform
