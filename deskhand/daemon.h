@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "deskhand/platform/platform.h"
 #include "deskhand/protocol.h"
@@ -21,5 +22,12 @@ using Handler = void (*)(Context&, const Command&);
 // Reads request lines from `in` until it ends (or `out` is closed), answering each non-blank
 // line with exactly one response line on `out`. Returns the exit status, 0.
 int runDaemon(std::istream& in, std::ostream& out, platform::Platform& platform);
+
+// Runs once before the first request line is read (the loop reads nothing until it returns).
+void startUp(Context& context);
+
+// Handles one request line as read (without its line feed, any bytes): repairs and trims it,
+// ignores it when blank, and otherwise writes exactly one response for it.
+void serveLine(Context& context, std::string_view line);
 
 }  // namespace deskhand

@@ -44,7 +44,8 @@ struct Response {
   std::optional<std::string> data;
 };
 
-// Writes responses as single flushed lines to one stream. Never fails towards its caller.
+// Writes responses as single flushed lines to one stream. Never fails towards its caller:
+// a response that cannot be encoded as valid UTF-8 JSON becomes the fixed encode-failure line.
 class Responder {
  public:
   explicit Responder(std::ostream& out) : out_(out) {}
@@ -55,7 +56,13 @@ class Responder {
   bool closed() const;
 
  private:
+  void writeLine(std::string line);
+
   std::ostream& out_;
+  bool closed_ = false;
 };
+
+// The line written instead of a response that cannot be encoded.
+inline constexpr std::string_view ENCODE_FAILURE_LINE = R"({"ok":false,"error":"encode failure"})";
 
 }  // namespace deskhand

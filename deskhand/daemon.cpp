@@ -1,0 +1,39 @@
+#include "deskhand/daemon.h"
+
+#include "deskhand/actions.h"
+#include "deskhand/line_reader.h"
+#include "deskhand/unicode_text.h"
+
+namespace deskhand {
+
+int runDaemon(std::istream& in, std::ostream& out, platform::Platform& platform) {
+  Responder responder(out);
+  Context context{platform, responder};
+  startUp(context);
+  LineReader reader(in);
+  while (const auto line = reader.next()) {
+    serveLine(context, *line);
+    // Nobody reads our answers any more: keep no request waiting for one.
+    if (responder.closed()) break;
+  }
+  return 0;
+}
+
+void serveLine(Context& context, std::string_view line) {
+  const std::optional<std::string> repaired = repairUtf8(line);
+  const std::string_view request = trimWhitespace(repaired ? std::string_view(*repaired) : line);
+  if (request.empty()) return;
+
+  const std::optional<Command> command = decodeCommand(request);
+  if (!command) {
+    context.out.respondError("invalid JSON");
+    return;
+  }
+  if (const auto handler = findAction(command->action)) {
+    (*handler)(context, *command);
+  } else {
+    context.out.respondError("unknown action: " + command->action);
+  }
+}
+
+}  // namespace deskhand

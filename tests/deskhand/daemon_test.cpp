@@ -1,0 +1,86 @@
+// The read loop and dispatch: framing, blank lines, ordering, and the loop's own answers.
+#include <gtest/gtest.h>
+
+#include "daemon_harness.h"
+
+namespace deskhand {
+namespace {
+
+using platform::fake::FakePlatform;
+using testing::runLines;
+
+TEST(DaemonLoop, EmptyInputWritesNothingAndExitsZero) {
+  FakePlatform platform;
+  const auto run = runLines(platform, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(DaemonLoop, BlankLinesGetNoResponse) {
+  FakePlatform platform;
+  const auto run = runLines(platform, "\n   \t \r\n\xC2\xA0\xE3\x80\x80\n\x0B\x0C\n");
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(DaemonLoop, PingWithSurroundingSpaceAndCrLfIsAnswered) {
+  FakePlatform platform;
+  const auto run = runLines(platform, "  {\"action\":\"ping\"}  \r\n");
+  EXPECT_EQ(run.output, "{\"ok\":true,\"data\":\"pong\"}\n");
+}
+
+TEST(DaemonLoop, TrimsUnicodeWhiteSpaceButNotOtherFormatCharacters) {
+  FakePlatform platform;
+  // next line, no-break space, ideographic space, line and paragraph separators: trimmed
+  const auto trimmed = runLines(platform, "\xC2\x85\xC2\xA0\xE3\x80\x80{\"action\":\"ping\"}\xE2\x80\xA8\xE2\x80\xA9\n");
+  EXPECT_EQ(trimmed.output, "{\"ok\":true,\"data\":\"pong\"}\n");
+  // a zero-width space is no white space: the line is not JSON
+  const auto zeroWidth = runLines(platform, "\xE2\x80\x8B{\"action\":\"ping\"}\n");
+  EXPECT_EQ(zeroWidth.output, "{\"ok\":false,\"error\":\"invalid JSON\"}\n");
+}
+
+TEST(DaemonLoop, LastLineWithoutLineFeedIsAnswered) {
+  FakePlatform platform;
+  const auto run = runLines(platform, "{\"action\":\"ping\"}\n{\"action\":\"ping\"}");
+  EXPECT_EQ(run.responses.size(), 2u);
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(DaemonLoop, BurstIsAnsweredInOrderWithBlankLinesSkipped) {
+  FakePlatform platform;
+  const auto run = runLines(platform,
+                            "{\"action\":\"ping\"}\n\n{\"action\":\"Nope\"}\n   \n[1]\n{\"action\":\"ping\",\"x\":1}\n");
+  const std::vector<std::string> expected{
+      R"({"ok":true,"data":"pong"})",
+      R"({"ok":false,"error":"unknown action: Nope"})",
+      R"({"ok":false,"error":"invalid JSON"})",
+      R"({"ok":true,"data":"pong"})",
+  };
+  EXPECT_EQ(run.responses, expected);
+  EXPECT_TRUE(platform.events().events().empty());
+}
+
+TEST(DaemonLoop, UnknownActionsAreNamedBackExactly) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {R"({"action":"PING"})", R"({"ok":false,"error":"unknown action: PING"})"},
+      {R"({"action":" ping"})", R"({"ok":false,"error":"unknown action:  ping"})"},
+      {R"({"action":"Ping"})", R"({"ok":false,"error":"unknown action: Ping"})"},
+      {R"({"action":""})", R"({"ok":false,"error":"unknown action: "})"},
+      {R"({"action":"a/b"})", R"({"ok":false,"error":"unknown action: a\/b"})"},
+      {R"({"action":"screenshot_regionx"})", R"({"ok":false,"error":"unknown action: screenshot_regionx"})"},
+      {R"({"action":"\u00e9\"\u0001"})", "{\"ok\":false,\"error\":\"unknown action: \xC3\xA9\\\"\\u0001\"}"},
+  };
+  for (const auto& [request, expected] : cases) {
+    FakePlatform platform;
+    EXPECT_EQ(testing::respondTo(platform, request), expected) << request;
+  }
+}
+
+TEST(DaemonLoop, InvalidUtf8BecomesReplacementCharacter) {
+  FakePlatform platform;
+  // The bad byte sits inside the action text: it is named back as U+FFFD.
+  const auto run = runLines(platform, "{\"action\":\"a\xFF\"}\n");
+  EXPECT_EQ(run.output, "{\"ok\":false,\"error\":\"unknown action: a\xEF\xBF\xBD\"}\n");
+}
+
+}  // namespace
+}  // namespace deskhand
