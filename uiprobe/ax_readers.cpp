@@ -1,0 +1,115 @@
+#include "uiprobe/ax_readers.h"
+
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <variant>
+
+#include "uiprobe/number_text.h"
+#include "uiprobe/unicode.h"
+
+namespace uiprobe {
+
+using platform::AttributeResult;
+using platform::AttributeValue;
+
+namespace {
+
+// The value of a successful copy, or nothing for an error code.
+std::optional<AttributeValue> copyValue(platform::Accessibility& ax, platform::ElementHandle element,
+                                        std::string_view attribute) {
+  AttributeResult result = ax.copyAttribute(element, attribute);
+  if (result.error != platform::AX_SUCCESS) return std::nullopt;
+  return std::move(result.value);
+}
+
+bool isNull(const AttributeValue& value) { return std::holds_alternative<platform::NullValue>(value); }
+
+}  // namespace
+
+std::optional<std::string> describeValue(const AttributeValue& value) {
+  return std::visit(
+      [](const auto& v) -> std::optional<std::string> {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, platform::NumberValue>) {
+          return numberDescription(v.value);
+        } else if constexpr (std::is_same_v<T, platform::PointValue>) {
+          return "{" + numberDescription(v.x) + ", " + numberDescription(v.y) + "}";
+        } else if constexpr (std::is_same_v<T, platform::SizeValue>) {
+          return "{" + numberDescription(v.width) + ", " + numberDescription(v.height) + "}";
+        } else if constexpr (std::is_same_v<T, platform::ElementListValue>) {
+          return "(" + std::to_string(v.elements.size()) + " elements)";
+        } else if constexpr (std::is_same_v<T, platform::OtherValue>) {
+          return v.description;
+        } else {
+          return std::nullopt;
+        }
+      },
+      value);
+}
+
+std::optional<std::string> getStringAttr(platform::Accessibility& ax, platform::ElementHandle element,
+                                         std::string_view attribute) {
+  const std::optional<AttributeValue> value = copyValue(ax, element, attribute);
+  if (!value || isNull(*value)) return std::nullopt;
+
+  std::string_view text;
+  std::optional<std::string> description;
+  if (const auto* string = std::get_if<platform::TextValue>(&*value)) {
+    text = string->utf8;
+  } else {
+    description = describeValue(*value);
+    if (!description || *description == "(null)") return std::nullopt;
+    text = *description;
+  }
+  if (text.empty()) return std::nullopt;
+  return takeGraphemes(text, MAX_ATTRIBUTE_CHARACTERS).text;
+}
+
+std::optional<bool> getBoolAttr(platform::Accessibility& ax, platform::ElementHandle element,
+                                std::string_view attribute) {
+  const std::optional<AttributeValue> value = copyValue(ax, element, attribute);
+  if (!value) return std::nullopt;
+  const auto* number = std::get_if<platform::NumberValue>(&*value);
+  if (number == nullptr) return std::nullopt;
+  return number->value != 0;
+}
+
+std::optional<int64_t> truncateCoordinate(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  // 2^63 is exactly representable; anything at or above it (or below -2^63) does not fit.
+  constexpr double TWO_TO_63 = 9223372036854775808.0;
+  if (value >= TWO_TO_63) return std::numeric_limits<int64_t>::max();
+  if (value < -TWO_TO_63) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(value);
+}
+
+std::optional<Bbox> getBbox(platform::Accessibility& ax, platform::ElementHandle element) {
+  const std::optional<AttributeValue> position = copyValue(ax, element, "AXPosition");
+  if (!position) return std::nullopt;
+  const std::optional<AttributeValue> size = copyValue(ax, element, "AXSize");
+  if (!size) return std::nullopt;
+
+  const auto* point = std::get_if<platform::PointValue>(&*position);
+  const auto* extent = std::get_if<platform::SizeValue>(&*size);
+  if (point == nullptr || extent == nullptr) return std::nullopt;
+
+  const std::optional<int64_t> width = truncateCoordinate(extent->width);
+  const std::optional<int64_t> height = truncateCoordinate(extent->height);
+  const std::optional<int64_t> x = truncateCoordinate(point->x);
+  const std::optional<int64_t> y = truncateCoordinate(point->y);
+  if (!width || !height || !x || !y) return std::nullopt;
+  if (*width <= 0 && *height <= 0) return std::nullopt;
+  return Bbox{*x, *y, *width, *height};
+}
+
+std::optional<std::vector<platform::ElementHandle>> getChildren(platform::Accessibility& ax,
+                                                                platform::ElementHandle element) {
+  std::optional<AttributeValue> value = copyValue(ax, element, "AXChildren");
+  if (!value) return std::nullopt;
+  auto* list = std::get_if<platform::ElementListValue>(&*value);
+  if (list == nullptr) return std::nullopt;
+  return std::move(list->elements);
+}
+
+}  // namespace uiprobe

@@ -1,0 +1,125 @@
+#include "uiprobe/json_format.h"
+
+#include <array>
+#include <vector>
+
+#include "uiprobe/number_text.h"
+
+namespace uiprobe {
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+  constexpr std::string_view HEX = "0123456789abcdef";
+  out.reserve(out.size() + text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(HEX[byte >> 4]);
+          out.push_back(HEX[byte & 0x0F]);
+        } else {
+          out.push_back(c);  // UTF-8 continuation and lead bytes are all >= 0x80: unchanged
+        }
+    }
+  }
+}
+
+void appendStringMember(std::string& out, std::string_view key, std::string_view value) {
+  out += ",\"";
+  out += key;
+  out += "\":\"";
+  appendEscaped(out, value);
+  out.push_back('"');
+}
+
+// Everything of the node object before its children: `{"id":..` up to the last member.
+void appendNodeHead(std::string& out, const TreeNode& node) {
+  out += "{\"id\":\"";
+  appendEscaped(out, node.id);
+  out.push_back('"');
+  appendStringMember(out, "role", node.role);
+  if (node.name) appendStringMember(out, "name", *node.name);
+  if (node.identifier) appendStringMember(out, "identifier", *node.identifier);
+  if (node.bbox) {
+    const Bbox& box = *node.bbox;
+    out += ",\"bbox\":[" + integerText(box[0]) + "," + integerText(box[1]) + "," + integerText(box[2]) + "," +
+           integerText(box[3]) + "]";
+  }
+  if (!node.enabled) out += ",\"enabled\":false";
+  if (node.focused) out += ",\"focused\":true";
+  if (node.value) appendStringMember(out, "value", *node.value);
+}
+
+// Writes the node object depth-first with an explicit stack, so any depth is safe.
+void appendNode(std::string& out, const TreeNode& root) {
+  struct Open {
+    const TreeNode* node;
+    std::size_t nextChild;
+  };
+  std::vector<Open> open;
+  appendNodeHead(out, root);
+  open.push_back({&root, 0});
+  while (!open.empty()) {
+    Open& top = open.back();
+    const auto& children = top.node->children;
+    if (top.nextChild < children.size()) {
+      out += top.nextChild == 0 ? ",\"children\":[" : ",";
+      const TreeNode& child = *children[top.nextChild++];
+      appendNodeHead(out, child);
+      open.push_back({&child, 0});  // `top` is not used past this point
+      continue;
+    }
+    out += children.empty() ? "}" : "]}";
+    open.pop_back();
+  }
+}
+
+void appendEnvelopeHead(std::string& out, const AppInfo& app, double timestamp) {
+  out += "{\"app\":{\"name\":\"";
+  appendEscaped(out, app.name);
+  out += "\",\"pid\":";
+  out += integerText(app.pid);
+  out += ",\"bundleId\":\"";
+  appendEscaped(out, app.bundleId);
+  out += "\"},\"timestamp\":";
+  out += timestampText(timestamp);
+}
+
+}  // namespace
+
+std::string escapeJSON(std::string_view text) {
+  std::string out;
+  appendEscaped(out, text);
+  return out;
+}
+
+std::string nodeToJSON(const TreeNode& node) {
+  std::string out;
+  appendNode(out, node);
+  return out;
+}
+
+std::string snapshotDocument(const AppInfo& app, double timestamp, int64_t nodeCount, const Forest& roots) {
+  std::string out;
+  appendEnvelopeHead(out, app, timestamp);
+  out += ",\"nodeCount\":";
+  out += integerText(nodeCount);
+  out += ",\"tree\":[";
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    appendNode(out, *roots[i]);
+  }
+  out += "]}\n";
+  return out;
+}
+
+std::string noTargetDocument() { return "{\"error\":\"No target app found\"}\n"; }
+
+}  // namespace uiprobe

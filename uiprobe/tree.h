@@ -1,0 +1,58 @@
+#pragma once
+// The snapshot's tree: one node per accessibility element worth showing.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "uiprobe/ax_readers.h"
+
+namespace uiprobe {
+
+// Roles that count as controls a user acts on; compared exactly.
+inline constexpr std::array<std::string_view, 14> interactiveRoles = {
+    "AXButton",      "AXTextField", "AXTextArea", "AXCheckBox",    "AXRadioButton",
+    "AXComboBox",    "AXSlider",    "AXPopUpButton", "AXMenuButton", "AXTabGroup",
+    "AXMenuItem",    "AXLink",      "AXIncrementor", "AXColorWell"};
+
+// Roles left out of the snapshot with their whole subtree; compared exactly.
+inline constexpr std::array<std::string_view, 7> skipRoles = {
+    "AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte", "AXUnknown"};
+
+bool isInteractiveRole(std::string_view role);
+bool isSkippedRole(std::string_view role);
+
+class TreeNode {
+ public:
+  TreeNode(std::string id, std::string role, std::optional<std::string> name, std::optional<std::string> identifier,
+           std::optional<Bbox> bbox, bool enabled, bool focused, std::optional<std::string> value);
+  // Frees the subtree without recursion, so a tree of any depth can be destroyed.
+  ~TreeNode();
+  TreeNode(const TreeNode&) = delete;
+  TreeNode& operator=(const TreeNode&) = delete;
+
+  // 4 focused, 3 enabled and interactive, 2 with a box, 1 otherwise; computed, never stored.
+  int priority() const;
+
+  std::string id;  // positional path: the window's index, then ".k" per level
+  std::string role;
+  std::optional<std::string> name;
+  std::optional<std::string> identifier;
+  std::optional<Bbox> bbox;
+  bool enabled = true;
+  bool focused = false;
+  std::optional<std::string> value;
+  std::vector<std::unique_ptr<TreeNode>> children;
+};
+
+using Forest = std::vector<std::unique_ptr<TreeNode>>;
+
+// Nodes in the subtree, the node itself included. Iterative, for trees of any depth.
+int64_t countNodes(const TreeNode& node);
+int64_t countNodes(const Forest& roots);
+
+}  // namespace uiprobe

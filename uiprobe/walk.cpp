@@ -1,0 +1,121 @@
+#include "uiprobe/walk.h"
+
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "uiprobe/ax_readers.h"
+#include "uiprobe/number_text.h"
+
+namespace uiprobe {
+
+using platform::ElementHandle;
+
+int64_t nodeCap(int64_t maxElements) {
+  constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
+  constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
+  if (maxElements > MAX / 2) return MAX;
+  if (maxElements < MIN / 2) return MIN;
+  return maxElements * 2;
+}
+
+namespace {
+
+// One element on the current path whose children are being walked.
+struct PathEntry {
+  ElementHandle element = 0;
+  std::unique_ptr<TreeNode> node;
+  int64_t depth = 0;
+  std::vector<ElementHandle> children;  // those to walk; empty at the depth limit
+  std::size_t nextChild = 0;
+  int64_t keptChildren = 0;
+};
+
+// Reads one element and makes its node (not yet its children), or nothing when the element is
+// too deep, the time is spent or its role is skipped. The read order keeps skipped elements at
+// one request.
+std::optional<PathEntry> visitElement(WalkContext& context, ElementHandle element, int64_t depth,
+                                      std::optional<std::string_view> parentId, int64_t childIndex) {
+  if (depth > context.opts.maxDepth) return std::nullopt;
+  if (context.budget.timedOut()) return std::nullopt;
+
+  platform::Accessibility& ax = context.ax;
+  std::string role = getStringAttr(ax, element, "AXRole").value_or("AXUnknown");
+  if (isSkippedRole(role)) return std::nullopt;
+
+  std::optional<Bbox> bbox = getBbox(ax, element);
+  std::optional<std::string> name = getStringAttr(ax, element, "AXTitle");
+  if (!name) name = getStringAttr(ax, element, "AXDescription");
+  std::optional<std::string> identifier = getStringAttr(ax, element, "AXIdentifier");
+  std::optional<std::string> value = getStringAttr(ax, element, "AXValue");
+  const bool enabled = getBoolAttr(ax, element, "AXEnabled").value_or(true);
+  const bool focused = getBoolAttr(ax, element, "AXFocused").value_or(false);
+
+  std::string id = parentId ? std::string(*parentId) + "." + integerText(childIndex) : integerText(childIndex);
+  PathEntry entry;
+  entry.element = element;
+  entry.depth = depth;
+  entry.node = std::make_unique<TreeNode>(std::move(id), std::move(role), std::move(name), std::move(identifier), bbox,
+                                          enabled, focused, std::move(value));
+  ++context.budget.nodeCount;
+
+  // Read at every depth, also where the list goes unwalked.
+  std::optional<std::vector<ElementHandle>> children = getChildren(ax, element);
+  if (children && depth < context.opts.maxDepth) entry.children = std::move(*children);
+  return entry;
+}
+
+// The finished node, or nothing when it carries no text and kept no child.
+std::unique_ptr<TreeNode> finishElement(WalkContext& context, PathEntry& entry) {
+  const TreeNode& node = *entry.node;
+  if (!node.name && !node.value && node.children.empty()) {
+    --context.budget.nodeCount;
+    return nullptr;
+  }
+  return std::move(entry.node);
+}
+
+}  // namespace
+
+std::unique_ptr<TreeNode> walkElement(WalkContext& context, ElementHandle element, int64_t depth,
+                                      std::optional<std::string_view> parentId, int64_t childIndex) {
+  std::optional<PathEntry> first = visitElement(context, element, depth, parentId, childIndex);
+  if (!first) return nullptr;
+
+  std::vector<PathEntry> path;
+  std::unordered_set<ElementHandle> onPath;
+  onPath.insert(first->element);
+  path.push_back(std::move(*first));
+
+  while (true) {
+    PathEntry& top = path.back();
+    if (top.nextChild < top.children.size()) {
+      if (context.budget.timedOut() || context.budget.nodeCount >= context.cap) {
+        top.nextChild = top.children.size();  // this child and the rest stay unvisited
+        continue;
+      }
+      const ElementHandle child = top.children[top.nextChild++];
+      if (onPath.contains(child)) continue;  // a cycle: the element is its own ancestor
+      std::optional<PathEntry> next = visitElement(context, child, top.depth + 1, top.node->id, top.keptChildren);
+      if (next) {
+        onPath.insert(child);
+        path.push_back(std::move(*next));  // `top` is not used past this point
+      }
+      continue;
+    }
+
+    std::unique_ptr<TreeNode> finished = finishElement(context, top);
+    onPath.erase(top.element);
+    path.pop_back();
+    if (path.empty()) return finished;
+    if (finished) {
+      PathEntry& parent = path.back();
+      parent.node->children.push_back(std::move(finished));
+      ++parent.keptChildren;
+    }
+  }
+}
+
+}  // namespace uiprobe
