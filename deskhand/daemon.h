@@ -7,6 +7,7 @@
 
 #include "deskhand/platform/platform.h"
 #include "deskhand/protocol.h"
+#include "deskhand/screen_cache.h"
 
 namespace deskhand {
 
@@ -15,6 +16,7 @@ namespace deskhand {
 struct Context {
   platform::Platform& platform;
   Responder& out;
+  ShareableCache screenCache = {};
 };
 
 using Handler = void (*)(Context&, const Command&);
