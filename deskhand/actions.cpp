@@ -2,14 +2,18 @@
 
 #include <array>
 
+#include "deskhand/list_displays.h"
 #include "deskhand/ping.h"
+#include "deskhand/screenshot.h"
+#include "deskhand/screenshot_region.h"
 
 namespace deskhand {
 namespace {
 
-// The screen actions (screenshot, screenshot_region, list_displays) take their places
-// between hold_key and ping.
 constexpr std::array ACTIONS{
+    Action{"screenshot", handleScreenshot},
+    Action{"screenshot_region", handleScreenshotRegion},
+    Action{"list_displays", handleListDisplays},
     Action{"ping", handlePing},
 };
 
