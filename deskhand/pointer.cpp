@@ -1,0 +1,22 @@
+#include "deskhand/mouse.h"
+
+namespace deskhand {
+
+using platform::MouseEvent;
+using platform::MouseEvent;
+using platform::MouseEventType;
+
+void moveAndSettle(Context& context, double x, double y) {
+  context.platform.events().postMouse(mouseEvent(MouseEventType::MouseMoved, {x, y}));
+  context.platform.clock().sleepMicros(MOVE_SETTLE_US);
+}
+
+void doClick(Context& context, double x, double y, const ClickSpec& spec) {
+  if (spec.settle) moveAndSettle(context, x, y);
+  auto& events = context.platform.events();
+  events.postMouse(MouseEvent{spec.downType, {x, y}, spec.button, spec.clickState});
+  context.platform.clock().sleepMicros(CLICK_HOLD_US);
+  events.postMouse(MouseEvent{spec.upType, {x, y}, spec.button, spec.clickState});
+}
+
+}  // namespace deskhand
