@@ -1,0 +1,185 @@
+#include "uiprobe/platform/linux/atspi_session.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "uiprobe/platform/linux/accessibility_bus.h"
+#include "uiprobe/platform/linux/quiet_stderr.h"
+
+namespace uiprobe::platform::linuxdesk {
+namespace {
+
+// Role, name, description, states and interfaces come from libatspi's cache once read;
+// children are always asked for, since cached child lists gave wrong trees.
+constexpr AtspiCache CACHED_PROPERTIES = static_cast<AtspiCache>(
+    ATSPI_CACHE_NAME | ATSPI_CACHE_DESCRIPTION | ATSPI_CACHE_STATES | ATSPI_CACHE_ROLE |
+    ATSPI_CACHE_INTERFACES);
+
+// Registry lists longer than this are not real desktops.
+constexpr int MAX_APPLICATIONS = 4096;
+constexpr int MAX_PENDING_EVENTS = 10000;
+
+const void* applicationKey(AtspiAccessible* object) {
+  return object ? static_cast<const void*>(ATSPI_OBJECT(object)->app) : nullptr;
+}
+
+}  // namespace
+
+AtspiSession::~AtspiSession() {
+  if (applications_) {
+    for (AtspiApplication& application : *applications_) g_object_unref(application.root);
+  }
+  if (desktop_) g_object_unref(desktop_);
+}
+
+bool AtspiSession::connected() {
+  if (!tried_) {
+    tried_ = true;
+    startNanos_ = clock_.monotonicNanos();
+    connected_ = connect();
+  }
+  return connected_;
+}
+
+bool AtspiSession::connect() {
+  silenceGlibLogging();
+  std::optional<std::string> address = findAccessibilityBus(x11_, CALL_TIMEOUT_MS);
+  if (!address) return false;
+  // libatspi reads the address from here instead of asking X or the session bus again, and
+  // its no-cache mode can deadlock, so it stays off whatever the environment says.
+  setenv("AT_SPI_BUS_ADDRESS", address->c_str(), 1);
+  unsetenv("ATSPI_NO_CACHE");
+  {
+    QuietStderr quiet;
+    // NOTE: after a failed atspi_init, any libatspi call that needs the bus aborts the
+    // process, so nothing below runs unless it succeeded.
+    if (atspi_init() != 0) return false;
+  }
+  atspi_set_timeout(CALL_TIMEOUT_MS, 0);
+  desktop_ = atspi_get_desktop(0);
+  if (!desktop_) return false;
+  atspi_accessible_set_cache_mask(desktop_, CACHED_PROPERTIES);
+  pumpMainContext();
+  return true;
+}
+
+void AtspiSession::pumpMainContext() {
+  for (int i = 0; i < MAX_PENDING_EVENTS && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+}
+
+std::optional<AtspiSession::Ticket> AtspiSession::begin(AtspiAccessible* object) {
+  if (!object || !connected()) return std::nullopt;
+  const void* application = applicationKey(object);
+  if (stalled_.count(application)) return std::nullopt;
+  uint64_t now = clock_.monotonicNanos();
+  uint64_t elapsed = now - startNanos_;
+  if (elapsed >= RUN_DEADLINE_NS) return std::nullopt;
+  int leftMs = static_cast<int>((RUN_DEADLINE_NS - elapsed) / 1'000'000);
+  int timeoutMs = std::clamp(leftMs, 1, CALL_TIMEOUT_MS);
+  atspi_set_timeout(timeoutMs, 0);
+  return Ticket{application, now, timeoutMs};
+}
+
+bool AtspiSession::end(const Ticket& ticket, GError* error) {
+  if (error) g_error_free(error);
+  return end(ticket, error != nullptr);
+}
+
+bool AtspiSession::end(const Ticket& ticket, bool failed) {
+  uint64_t tookMs = (clock_.monotonicNanos() - ticket.startNanos) / 1'000'000;
+  // A call that used up its time means the application is not answering; asking it again
+  // would cost the same wait each time. NOTE: libatspi does not report every timeout as an
+  // error (an unanswered name reads as ""), so the time taken decides.
+  if (tookMs + 1 >= static_cast<uint64_t>(ticket.timeoutMs)) {
+    stalled_.insert(ticket.application);
+    return false;
+  }
+  return !failed;
+}
+
+const std::vector<AtspiApplication>& AtspiSession::applications() {
+  if (applications_) return *applications_;
+  applications_.emplace();
+  if (!connected()) return *applications_;
+  auto ticket = begin(desktop_);
+  if (!ticket) return *applications_;
+  GError* error = nullptr;
+  int count = atspi_accessible_get_child_count(desktop_, &error);
+  if (!end(*ticket, error)) return *applications_;
+  count = std::min(count, MAX_APPLICATIONS);
+  for (int i = 0; i < count; ++i) {
+    auto childTicket = begin(desktop_);
+    if (!childTicket) break;
+    error = nullptr;
+    AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop_, i, &error);
+    if (!end(*childTicket, error) || !application) {
+      if (application) g_object_unref(application);
+      continue;
+    }
+    // The pid comes from the bus daemon, not from the application.
+    error = nullptr;
+    guint pid = atspi_accessible_get_process_id(application, &error);
+    if (error || pid == 0 || pid > static_cast<guint>(INT32_MAX)) {
+      if (error) g_error_free(error);
+      g_object_unref(application);
+      continue;
+    }
+    atspi_accessible_set_cache_mask(application, CACHED_PROPERTIES);
+    applications_->push_back(AtspiApplication{application, static_cast<int32_t>(pid)});
+  }
+  // Lets libatspi finish what the new applications started (their direct connections).
+  pumpMainContext();
+  return *applications_;
+}
+
+const AtspiApplication* AtspiSession::applicationWithPid(int32_t pid) {
+  for (const AtspiApplication& application : applications()) {
+    if (application.pid == pid) return &application;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> AtspiSession::applicationName(const AtspiApplication& application) {
+  auto ticket = begin(application.root);
+  if (!ticket) return std::nullopt;
+  GError* error = nullptr;
+  gchar* name = atspi_accessible_get_name(application.root, &error);
+  bool ok = end(*ticket, error);
+  std::optional<std::string> result;
+  if (ok && name && *name) result = std::string(name);
+  g_free(name);
+  return result;
+}
+
+std::optional<int32_t> AtspiSession::pidWithActiveWindow() {
+  for (const AtspiApplication& application : applications()) {
+    auto ticket = begin(application.root);
+    if (!ticket) continue;
+    GError* error = nullptr;
+    int count = atspi_accessible_get_child_count(application.root, &error);
+    if (!end(*ticket, error)) continue;
+    for (int i = 0; i < count; ++i) {
+      auto childTicket = begin(application.root);
+      if (!childTicket) break;
+      error = nullptr;
+      AtspiAccessible* window = atspi_accessible_get_child_at_index(application.root, i, &error);
+      if (!end(*childTicket, error) || !window) {
+        if (window) g_object_unref(window);
+        continue;
+      }
+      bool active = false;
+      if (auto stateTicket = begin(window)) {
+        AtspiStateSet* states = atspi_accessible_get_state_set(window);
+        end(*stateTicket, states == nullptr);
+        active = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
+        if (states) g_object_unref(states);
+      }
+      g_object_unref(window);
+      if (active) return application.pid;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace uiprobe::platform::linuxdesk

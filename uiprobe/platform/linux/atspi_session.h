@@ -1,0 +1,76 @@
+#pragma once
+// The run's connection to the AT-SPI registry through libatspi: started on first use, the
+// registered applications matched to their pids, and the guard every call goes through so
+// that a slow or stopped application cannot hold the run far past its budget.
+
+#include <atspi/atspi.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "uiprobe/platform/clock.h"
+#include "uiprobe/platform/linux/x11_connection.h"
+
+namespace uiprobe::platform::linuxdesk {
+
+struct AtspiApplication {
+  AtspiAccessible* root = nullptr;  // owned reference
+  int32_t pid = 0;
+};
+
+class AtspiSession {
+ public:
+  AtspiSession(X11Connection& x11, Clock& clock) : x11_(x11), clock_(clock) {}
+  ~AtspiSession();
+  AtspiSession(const AtspiSession&) = delete;
+  AtspiSession& operator=(const AtspiSession&) = delete;
+
+  // Connects on the first call; false when there is no accessibility bus.
+  bool connected();
+
+  // The registry's applications that have a process, in registry order. Read once per run.
+  const std::vector<AtspiApplication>& applications();
+  const AtspiApplication* applicationWithPid(int32_t pid);
+  // The application's accessible name; absent when empty or unreadable.
+  std::optional<std::string> applicationName(const AtspiApplication& application);
+  // The pid of the first application with a top-level element in the ACTIVE state.
+  std::optional<int32_t> pidWithActiveWindow();
+
+  // Every libatspi call on an element is bracketed by begin() and end(). begin() refuses
+  // (nothing) once the run's deadline has passed or when the element's application has
+  // already let a call time out, and otherwise bounds the coming call by the time left.
+  struct Ticket {
+    const void* application = nullptr;
+    uint64_t startNanos = 0;
+    int timeoutMs = 0;
+  };
+  std::optional<Ticket> begin(AtspiAccessible* object);
+  // True when the call succeeded. Frees `error`.
+  bool end(const Ticket& ticket, GError* error);
+  // For the libatspi calls that report no error: `failed` is what the caller could tell.
+  bool end(const Ticket& ticket, bool failed);
+
+  // How long one call may take; a healthy application answers in well under a millisecond.
+  static constexpr int CALL_TIMEOUT_MS = 200;
+  // Calls stop this long after the first: the snapshot's 0.5 s and a margin for the element
+  // being read when it runs out.
+  static constexpr uint64_t RUN_DEADLINE_NS = 600'000'000;
+
+ private:
+  bool connect();
+  void pumpMainContext();
+
+  X11Connection& x11_;
+  Clock& clock_;
+  bool tried_ = false;
+  bool connected_ = false;
+  uint64_t startNanos_ = 0;
+  AtspiAccessible* desktop_ = nullptr;
+  std::optional<std::vector<AtspiApplication>> applications_;
+  std::unordered_set<const void*> stalled_;
+};
+
+}  // namespace uiprobe::platform::linuxdesk

@@ -1,0 +1,149 @@
+#include "uiprobe/platform/linux/dbus_accessibility.h"
+
+#include <atspi/atspi-constants.h>
+
+#include <chrono>
+
+#include "uiprobe/platform/linux/dbus_app_locator.h"
+#include "uiprobe/platform/linux/dbus_element_reader.h"
+#include "uiprobe/platform/linux/role_map.h"
+
+namespace uiprobe::platform::linuxdesk {
+
+using dbus::ElementRecord;
+using dbus::Fact;
+
+namespace {
+
+constexpr uint64_t RUN_BUDGET_NS = 500'000'000;
+constexpr int HANDLE_READER_SHIFT = 40;
+constexpr ElementHandle LOCAL_HANDLE_MASK = (ElementHandle{1} << HANDLE_READER_SHIFT) - 1;
+
+AttributeResult failure(int32_t error) { return AttributeResult{error, NullValue{}}; }
+AttributeResult success(AttributeValue value) { return AttributeResult{AX_SUCCESS, std::move(value)}; }
+
+AttributeResult textResult(const std::optional<std::string>& text) {
+  if (!text) return failure(AX_NO_VALUE);
+  return success(TextValue{*text});
+}
+
+StateBits statesOf(const ElementRecord& record) { return record.states.value.value_or(0); }
+InterfaceSet interfacesOf(const ElementRecord& record) { return record.interfaces.value.value_or(InterfaceSet{}); }
+
+}  // namespace
+
+DbusAccessibility::DbusAccessibility() : deadlineNs_(nowNs() + RUN_BUDGET_NS) {}
+
+DbusAccessibility::~DbusAccessibility() = default;
+
+uint64_t DbusAccessibility::nowNs() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+dbus::DbusPipeline* DbusAccessibility::accessibilityBus() {
+  if (!busTried_) {
+    busTried_ = true;
+    bus_ = dbus::connectAccessibilityBus(&DbusAccessibility::nowNs, deadlineNs_);
+  }
+  return bus_.get();
+}
+
+ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
+  for (std::size_t i = 0; i < readers_.size(); ++i) {
+    if (readers_[i].first == pid) return (ElementHandle(i + 1) << HANDLE_READER_SHIFT) | readers_[i].second->applicationRoot();
+  }
+  std::string busName;
+  std::unique_ptr<dbus::DbusPipeline> direct;
+  if (dbus::DbusPipeline* bus = accessibilityBus()) {
+    if (auto name = dbus::findApplicationBusName(*bus, pid, deadlineNs_)) {
+      busName = *name;
+      direct = dbus::connectApplication(*bus, busName, &DbusAccessibility::nowNs, deadlineNs_);
+    }
+  }
+  // An application that is not on the bus still gets an element: every read of it fails.
+  dbus::DbusPipeline* bus = busName.empty() ? nullptr : bus_.get();
+  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, deadlineNs_);
+  const ElementHandle root = reader->applicationRoot();
+  readers_.emplace_back(pid, std::move(reader));
+  return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
+}
+
+AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::string_view attribute) {
+  const std::size_t readerIndex = element >> HANDLE_READER_SHIFT;
+  if (readerIndex == 0 || readerIndex > readers_.size()) return failure(AX_INVALID_ELEMENT);
+  dbus::DbusElementReader& reader = *readers_[readerIndex - 1].second;
+  const ElementHandle local = element & LOCAL_HANDLE_MASK;
+  const ElementHandle readerBits = element & ~LOCAL_HANDLE_MASK;
+  if (!reader.find(local)) return failure(AX_INVALID_ELEMENT);
+
+  auto need = [&](Fact fact) -> const ElementRecord& { return *reader.require(local, fact); };
+
+  if (attribute == "AXRole") {
+    need(Fact::states);
+    need(Fact::interfaces);
+    const ElementRecord& record = need(Fact::role);
+    if (!record.role.value) return failure(AX_CANNOT_COMPLETE);
+    return success(TextValue{std::string(axRoleName(*record.role.value, statesOf(record), interfacesOf(record)))});
+  }
+  if (attribute == "AXTitle" || attribute == "AXDescription" || attribute == "AXIdentifier") {
+    const ElementRecord& record = need(Fact::properties);
+    if (!record.properties.value) return failure(AX_CANNOT_COMPLETE);
+    const dbus::AccessibleProperties& properties = *record.properties.value;
+    if (attribute == "AXTitle") return textResult(properties.name);
+    if (attribute == "AXDescription") return textResult(properties.description);
+    return textResult(properties.accessibleId);
+  }
+  if (attribute == "AXPosition" || attribute == "AXSize") {
+    need(Fact::interfaces);
+    const ElementRecord& record = need(Fact::states);
+    if (!record.states.value) return failure(AX_CANNOT_COMPLETE);
+    if (!hasState(statesOf(record), ATSPI_STATE_SHOWING) || !interfacesOf(record).component) {
+      return failure(AX_NO_VALUE);
+    }
+    need(Fact::extents);
+    if (!record.extents.value) return failure(AX_CANNOT_COMPLETE);
+    const dbus::Extents& e = *record.extents.value;
+    std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
+    if (!box) return failure(AX_NO_VALUE);
+    if (attribute == "AXPosition") return success(PointValue{box->x, box->y});
+    return success(SizeValue{box->width, box->height});
+  }
+  if (attribute == "AXValue") {
+    need(Fact::role);
+    need(Fact::states);
+    const ElementRecord& record = need(Fact::interfaces);
+    if (!record.role.value) return failure(AX_CANNOT_COMPLETE);
+    const InterfaceSet interfaces = interfacesOf(record);
+    if (interfaces.value) {
+      need(Fact::value);
+      if (record.value.value) return success(NumberValue{*record.value.value});
+    }
+    if (std::optional<double> toggle = toggleValue(*record.role.value, statesOf(record))) {
+      return success(NumberValue{*toggle});
+    }
+    if (readsTextAsValue(*record.role.value, statesOf(record), interfaces)) {
+      need(Fact::text);
+      return textResult(record.text.value);
+    }
+    return failure(AX_NO_VALUE);
+  }
+  if (attribute == "AXEnabled" || attribute == "AXFocused") {
+    const ElementRecord& record = need(Fact::states);
+    if (!record.states.value) return failure(AX_CANNOT_COMPLETE);
+    const bool flag = attribute == "AXEnabled" ? isEnabled(*record.states.value) : isFocused(*record.states.value);
+    return success(NumberValue{flag ? 1.0 : 0.0});
+  }
+  if (attribute == "AXChildren" || attribute == "AXWindows") {
+    const ElementRecord& record = need(Fact::children);
+    if (!record.children.value) return failure(AX_CANNOT_COMPLETE);
+    ElementListValue list;
+    list.elements.reserve(record.children.value->size());
+    for (ElementHandle child : *record.children.value) list.elements.push_back(readerBits | child);
+    return success(std::move(list));
+  }
+  return failure(AX_ATTRIBUTE_UNSUPPORTED);
+}
+
+}  // namespace uiprobe::platform::linuxdesk

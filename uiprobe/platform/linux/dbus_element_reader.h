@@ -1,0 +1,94 @@
+#pragma once
+// The facts of AT-SPI elements, fetched ahead of the walk that asks for them.
+//
+// The walk is depth first and reads one attribute at a time; answering each with a blocking
+// round trip leaves the application idle most of the time. This reader instead keeps a window
+// of calls in flight, ordered as the walk will ask: when an element's children are known, their
+// role, states, interfaces and properties are queued, then (once those tell what the element is)
+// its extents, value or text and its own children. Nothing is fetched below the deepest level the
+// walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an
+// element whose role the walk skips.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/linux/dbus_message.h"
+#include "uiprobe/platform/linux/dbus_pipeline.h"
+#include "uiprobe/platform/linux/role_map.h"
+
+namespace uiprobe::platform::linuxdesk::dbus {
+
+// One fact about one element: not asked yet, asked, or known (the value absent when the call
+// failed).
+enum class FetchState : uint8_t { idle, pending, done };
+
+template <class T>
+struct Fetched {
+  FetchState state = FetchState::idle;
+  std::optional<T> value;
+  bool isDone() const { return state == FetchState::done; }
+};
+
+enum class Fact : uint8_t { role, states, interfaces, properties, extents, value, text, children };
+
+struct ElementRecord {
+  ObjectRef ref;
+  bool viaBus = false;  // not served by the application's own socket
+  OrderKey position;    // where the walk meets it: 1-based child indexes from the application
+  int32_t depth = -1;   // -1 for the application, 0 for its windows
+  Fetched<uint32_t> role;
+  Fetched<StateBits> states;
+  Fetched<InterfaceSet> interfaces;
+  Fetched<AccessibleProperties> properties;
+  Fetched<Extents> extents;
+  Fetched<double> value;
+  Fetched<std::string> text;
+  Fetched<std::vector<ElementHandle>> children;
+};
+
+FetchState& stateOf(ElementRecord& record, Fact fact);
+
+class DbusElementReader {
+ public:
+  // `direct` is the application's own socket (may be null); `bus` the accessibility bus, used
+  // for elements the socket does not serve (may be null too: then every fact is absent).
+  DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus, std::string applicationBusName,
+                    uint64_t deadlineNs);
+
+  ElementHandle applicationRoot() const { return rootHandle_; }
+  // The record behind a handle, or null for a handle this reader never gave out.
+  const ElementRecord* find(ElementHandle handle) const;
+  // Waits until the fact is known (fetching it now when nobody asked yet) or the run's deadline
+  // passes. The walk calls this, so it also tells the reader how deep the walk has gone.
+  const ElementRecord* require(ElementHandle handle, Fact fact);
+
+ private:
+  ElementHandle intern(const ObjectRef& ref, const ElementRecord& parent, uint32_t index);
+  ElementRecord& record(ElementHandle handle) { return records_[handle - 1]; }
+  DbusPipeline* pipelineFor(const ElementRecord& record);
+  // Queues the call behind a fact unless it is already asked or known.
+  void request(ElementHandle handle, Fact fact, bool urgent);
+  void requestBaseFacts(ElementHandle handle);
+  // Queues what the known facts of an element call for next.
+  void readAhead(ElementHandle handle);
+  void noteWalkDepth(int32_t depth);
+  bool isSkippedByWalk(const ElementRecord& record) const;
+  void store(ElementHandle handle, Fact fact, DBusMessage* reply);
+
+  std::unique_ptr<DbusPipeline> direct_;
+  DbusPipeline* bus_;
+  std::string applicationBusName_;
+  uint64_t deadlineNs_;
+  std::deque<ElementRecord> records_;  // a deque: records stay put while the walk holds them
+  std::unordered_map<std::string, ElementHandle> handles_;  // by bus name and path
+  ElementHandle rootHandle_ = 0;
+  int32_t deepestWalked_ = 0;
+};
+
+}  // namespace uiprobe::platform::linuxdesk::dbus
