@@ -1,0 +1,147 @@
+#include "deskhand/platform/linux/x11_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "deskhand/platform/linux/x11_fake_input.h"
+#include "deskhand/platform/linux/x11_key_source.h"
+
+namespace deskhand::platform::x11 {
+namespace {
+
+// One wheel click per line. Far beyond any page, and keeps a huge amount from flooding the
+// server and the application under the pointer with billions of clicks.
+constexpr int64_t MAX_WHEEL_CLICKS_PER_AXIS = 1000;
+
+// The pixel that holds a coordinate. Coordinates travel as 16-bit values in the protocol;
+// the server then clamps the pointer to the screen. Absent for NaN.
+std::optional<int16_t> pixelOf(double coordinate) {
+  if (std::isnan(coordinate)) return std::nullopt;
+  const double clamped = std::clamp(std::floor(coordinate), double{std::numeric_limits<int16_t>::min()},
+                                    double{std::numeric_limits<int16_t>::max()});
+  return static_cast<int16_t>(clamped);
+}
+
+std::optional<uint8_t> buttonOf(const MouseEvent& event) {
+  switch (event.type) {
+    case MouseEventType::LeftMouseDown:
+    case MouseEventType::LeftMouseUp:
+      return BUTTON_LEFT;
+    case MouseEventType::RightMouseDown:
+    case MouseEventType::RightMouseUp:
+      return BUTTON_RIGHT;
+    case MouseEventType::OtherMouseDown:
+    case MouseEventType::OtherMouseUp:
+      switch (event.button) {
+        case MouseButton::Left:
+          return BUTTON_LEFT;
+        case MouseButton::Right:
+          return BUTTON_RIGHT;
+        case MouseButton::Center:
+          return BUTTON_MIDDLE;
+      }
+      return std::nullopt;
+    case MouseEventType::MouseMoved:
+    case MouseEventType::LeftMouseDragged:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool isPress(MouseEventType type) {
+  return type == MouseEventType::LeftMouseDown || type == MouseEventType::RightMouseDown ||
+         type == MouseEventType::OtherMouseDown;
+}
+
+void clickWheel(xcb_connection_t* c, uint8_t button, int64_t lines) {
+  for (int64_t i = 0; i < lines; ++i) {
+    fakeButton(c, button, true);
+    fakeButton(c, button, false);
+  }
+}
+
+}  // namespace
+
+X11Events::X11Events(TerminationWatcher& termination) : termination_(termination) {}
+
+X11Events::~X11Events() {
+  std::lock_guard lock(mutex_);
+  releaseHeldButtons();
+}
+
+xcb_connection_t* X11Events::liveConnection() {
+  xcb_connection_t* c = connection_.get();
+  if (!c || !connection_.canFakeInput()) return nullptr;
+  if (connection_.generation() != generationOfHeld_) {
+    heldButtons_.clear();  // they were held on a server that is gone
+    generationOfHeld_ = connection_.generation();
+  }
+  return c;
+}
+
+void X11Events::releaseHeldButtons() {
+  xcb_connection_t* c = liveConnection();
+  if (!c) return;
+  for (auto it = heldButtons_.rbegin(); it != heldButtons_.rend(); ++it) fakeButton(c, *it, false);
+  heldButtons_.clear();
+  connection_.sync();
+}
+
+void X11Events::postMouse(const MouseEvent& event) {
+  std::lock_guard lock(mutex_);
+  xcb_connection_t* c = liveConnection();
+  if (!c) return;
+  const auto x = pixelOf(event.point.x);
+  const auto y = pixelOf(event.point.y);
+  if (!x || !y) return;
+  // Every event of the interface carries a position: buttons go down and up where it says.
+  fakeMotion(c, connection_.root(), *x, *y);
+  // NOTE: X has no click count; clients count clicks by timing, and the core's presses of a
+  // double or triple click come close enough together.
+  if (const auto button = buttonOf(event)) {
+    const bool press = isPress(event.type);
+    fakeButton(c, *button, press);
+    if (press) {
+      heldButtons_.push_back(*button);
+    } else if (auto it = std::find(heldButtons_.begin(), heldButtons_.end(), *button); it != heldButtons_.end()) {
+      heldButtons_.erase(it);
+    }
+  }
+  connection_.sync();
+}
+
+void X11Events::postScroll(const ScrollEvent& event) {
+  std::lock_guard lock(mutex_);
+  xcb_connection_t* c = liveConnection();
+  if (!c) return;
+  const auto lines = [](int32_t value) { return std::min<int64_t>(std::llabs(value), MAX_WHEEL_CLICKS_PER_AXIS); };
+  clickWheel(c, event.vertical > 0 ? BUTTON_WHEEL_UP : BUTTON_WHEEL_DOWN, lines(event.vertical));
+  clickWheel(c, event.horizontal > 0 ? BUTTON_WHEEL_LEFT : BUTTON_WHEEL_RIGHT, lines(event.horizontal));
+  connection_.sync();
+}
+
+std::unique_ptr<KeySource> X11Events::openKeySource() { return std::make_unique<X11KeySource>(*this); }
+
+std::optional<Point> X11Events::pointerPosition() {
+  std::lock_guard lock(mutex_);
+  xcb_connection_t* c = connection_.get();
+  if (!c) return std::nullopt;
+  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr);
+  if (!reply) return std::nullopt;
+  std::optional<Point> position;
+  // On another X screen the coordinates are that screen's, outside our display space.
+  if (reply->same_screen) position = Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
+  std::free(reply);
+  return position;
+}
+
+bool X11Events::releaseAllForExit() {
+  std::lock_guard lock(mutex_);
+  if (openKeySources_ > 0) return false;
+  releaseHeldButtons();
+  return true;
+}
+
+}  // namespace deskhand::platform::x11
