@@ -39,7 +39,7 @@ void DbusPipeline::fillWindow() {
 
 void DbusPipeline::expireLateCalls(uint64_t nowNs) {
   for (auto it = inFlight_.begin(); it != inFlight_.end();) {
-    if (nowNs - it->second.sentNs >= limits_.callTimeoutNs) {
+    if (nowNs >= it->second.sentNs && nowNs - it->second.sentNs >= limits_.callTimeoutNs) {
       failed_.push_back(std::move(it->second.done));
       it = inFlight_.erase(it);
     } else {
