@@ -1,0 +1,132 @@
+"""deskhand's pointer actions on a real X server: the pointer as xdotool sees it, and the
+clicks, drags and wheel steps that reach a GTK window.
+
+Usage: deskhand_input_pointer_test.py path/to/deskhand
+"""
+
+import json
+import sys
+
+from deskhand_input_support import (OK, Deskhand, InputApp, check, pointer, run_tests)
+from desktop import Desktop
+
+
+def request(**fields):
+    return json.dumps(fields)
+
+
+def buttons(messages):
+    return [(m["button"], m["kind"], m["x"], m["y"]) for m in messages if "button" in m]
+
+
+def test_move_and_cursor_position(desk, app, daemon):
+    cases = [
+        # (x, y) sent, where xdotool must find the pointer
+        ((301, 202), (301, 202)),
+        ((100.7, 200.2), (100, 200)),  # the pixel that holds the point
+        ((-50, 5000), (0, 1079)),       # NOTE: the server keeps the pointer on the screen
+        ((1e300, -1e300), (1919, 0)),
+    ]
+    for (x, y), (px, py) in cases:
+        daemon.expect(request(action="move", x=x, y=y), OK)
+        check(pointer(desk) == (px, py), f"move to {x},{y}: xdotool sees {pointer(desk)}")
+        daemon.expect(request(action="cursor_position"), f'{{"ok":true,"data":"{px},{py}"}}')
+
+
+def test_clicks(desk, app, daemon):
+    x, y = app.center("pad")
+    cases = [
+        # clickType, reports the pad must get (button, GTK click kind) in order
+        (None, [(1, "press"), (1, "release")]),
+        ("double", [(1, "press"), (1, "release"), (1, "press"), (1, "double"), (1, "release")]),
+        ("triple", [(1, "press"), (1, "release"), (1, "press"), (1, "double"), (1, "release"),
+                    (1, "press"), (1, "triple"), (1, "release")]),
+        ("right", [(3, "press"), (3, "release")]),
+        ("middle", [(2, "press"), (2, "release")]),
+    ]
+    for offset, (click_type, expected) in enumerate(cases):
+        # A fresh spot each time, so GTK does not count the previous case's clicks along.
+        cx, cy = x - 40 + 20 * offset, y
+        app.drain()
+        fields = {"action": "click", "x": cx, "y": cy}
+        if click_type:
+            fields["clickType"] = click_type
+        daemon.expect(request(**fields), OK)
+        got = buttons(app.gather("button", len(expected), quiet=0.5))
+        check([(b, k) for b, k, _, _ in got] == expected, f"click {click_type}: pad got {got}")
+        check(all((bx, by) == (cx, cy) for _, _, bx, by in got), f"click {click_type} at {got}")
+        check(pointer(desk) == (cx, cy), f"click {click_type}: pointer at {pointer(desk)}")
+
+
+def test_drag(desk, app, daemon):
+    x, y, w, h = app.boxes["pad"]
+    start, end = (x + 20, y + 20), (x + w - 20, y + h - 20)
+    app.drain()
+    daemon.expect(request(action="drag", x=start[0], y=start[1], toX=end[0], toY=end[1]), OK)
+    got = buttons(app.gather("button", 2))
+    check(got == [(1, "press", *start), (1, "release", *end)], f"drag: pad got {got}")
+    check(pointer(desk) == end, f"drag: pointer at {pointer(desk)}")
+
+
+def test_mouse_down_and_up(desk, app, daemon):
+    x, y = app.center("pad")
+    app.drain()
+    daemon.expect(request(action="mouse_down", x=x, y=y + 30), OK)
+    got = buttons(app.gather("button", 1))
+    check(got == [(1, "press", x, y + 30)], f"mouse_down: pad got {got}")
+    # Only x given: the release happens where the pointer is.
+    daemon.expect(request(action="mouse_up", x=5), OK)
+    got = buttons(app.gather("button", 1))
+    check(got == [(1, "release", x, y + 30)], f"mouse_up: pad got {got}")
+
+
+def test_scroll(desk, app, daemon):
+    x, y = app.center("pad")
+    cases = [
+        # direction, amount, the pad's scroll steps
+        ("down", 2, ["down"] * 2),
+        ("up", None, ["up"] * 3),
+        ("up", -1, ["down"]),
+        ("left", 1, ["left"]),
+        ("right", 2, ["right"] * 2),
+        ("sideways", 4, []),
+        ("down", 0, []),
+    ]
+    for direction, amount, expected in cases:
+        app.drain()
+        fields = {"action": "scroll", "x": x, "y": y, "direction": direction}
+        if amount is not None:
+            fields["amount"] = amount
+        daemon.expect(request(**fields), OK)
+        got = [m["scroll"] for m in app.gather("scroll", len(expected), quiet=0.3)]
+        check(got == expected, f"scroll {direction} {amount}: pad got {got}")
+    check(pointer(desk) == (x, y), "scroll did not move the pointer first")
+
+
+def test_refusals_move_nothing(desk, app, daemon):
+    before = pointer(desk)
+    for action, message in [("click", "click requires x, y"), ("move", "move requires x, y"),
+                            ("mouse_down", "mouse_down requires x, y")]:
+        daemon.expect(request(action=action, x=10), f'{{"ok":false,"error":"{message}"}}')
+    check(pointer(desk) == before, "a refused request moved the pointer")
+
+
+def main():
+    binary = sys.argv[1]
+    with Desktop() as desk:
+        app = InputApp(desk)
+        daemon = Deskhand(binary, desk.env)
+        try:
+            failed = run_tests([test_move_and_cursor_position, test_clicks, test_drag,
+                                test_mouse_down_and_up, test_scroll, test_refusals_move_nothing],
+                               desk, app, daemon)
+            status, stderr = daemon.finish()
+            check(status == 0, f"exit status {status}")
+            check(stderr == b"", f"deskhand wrote to standard error: {stderr!r}")
+        finally:
+            daemon.kill()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,193 @@
+"""Shared pieces of deskhand's end-to-end input tests: the daemon behind its pipes, the GTK
+window that reports what reaches it, and independent views of the X server (xdotool, xmodmap).
+"""
+
+import faulthandler
+import json
+import os
+import queue
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from desktop import DEBIAN_PYTHON  # noqa: E402
+
+INPUT_APP = os.path.join(HERE, "deskhand_input_app.py")
+OK = '{"ok":true}'
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def _pump(stream, lines):
+    for raw in iter(stream.readline, b""):
+        lines.put(raw)
+    lines.put(None)
+
+
+class Deskhand:
+    """The daemon on its pipes: `ask` sends one request line and returns the response line."""
+
+    def __init__(self, binary, env):
+        self.proc = subprocess.Popen([binary], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self._lines = queue.Queue()
+        self._stderr = []
+        threading.Thread(target=_pump, args=(self.proc.stdout, self._lines), daemon=True).start()
+        threading.Thread(target=lambda: self._stderr.append(self.proc.stderr.read()),
+                         daemon=True).start()
+
+    def send(self, request):
+        self.proc.stdin.write(request.encode() + b"\n")
+        self.proc.stdin.flush()
+
+    def read(self, timeout=10):
+        try:
+            raw = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(f"no response within {timeout}s")
+        check(raw is not None, "deskhand closed its output")
+        check(raw.endswith(b"\n"), f"response without line feed: {raw!r}")
+        return raw[:-1].decode()
+
+    def ask(self, request, timeout=10):
+        self.send(request)
+        return self.read(timeout)
+
+    def expect(self, request, response, timeout=10):
+        got = self.ask(request, timeout)
+        check(got == response, f"{request} answered {got!r}, expected {response!r}")
+
+    def finish(self, timeout=10):
+        """Ends the input; returns (exit status, everything written to standard error)."""
+        self.proc.stdin.close()
+        status = self.proc.wait(timeout=timeout)
+        extra = self._lines.get(timeout=timeout)
+        check(extra is None, f"unexpected output after the last request: {extra!r}")
+        deadline = time.monotonic() + timeout
+        while not self._stderr and time.monotonic() < deadline:
+            time.sleep(0.01)
+        return status, b"".join(self._stderr)
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class InputApp:
+    """The reporting GTK window (deskhand_input_app.py) on a desktop."""
+
+    def __init__(self, desk):
+        self.proc = desk.spawn([DEBIAN_PYTHON, INPUT_APP], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE)
+        self._lines = queue.Queue()
+        threading.Thread(target=_pump, args=(self.proc.stdout, self._lines), daemon=True).start()
+        self.wait_for(lambda m: m.get("mapped"), timeout=20)
+        desk.wait_window(self.proc.pid)
+        self.boxes = self.geometry()
+
+    def command(self, text):
+        self.proc.stdin.write(text.encode() + b"\n")
+        self.proc.stdin.flush()
+
+    def next(self, timeout):
+        try:
+            raw = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+        check(raw is not None, "the input window ended")
+        return json.loads(raw)
+
+    def wait_for(self, predicate, timeout=5):
+        """Returns the first report that satisfies `predicate`, dropping the ones before it."""
+        deadline = time.monotonic() + timeout
+        seen = []
+        while True:
+            message = self.next(max(0.0, deadline - time.monotonic()))
+            if message is None:
+                raise Failure(f"no matching report within {timeout}s; saw {seen[-12:]}")
+            if predicate(message):
+                return message
+            seen.append(message)
+
+    def collect(self, quiet=0.4, limit=5):
+        """Every report until none came for `quiet` seconds."""
+        messages = []
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            message = self.next(quiet)
+            if message is None:
+                break
+            messages.append(message)
+        return messages
+
+    def gather(self, key, count, timeout=5, quiet=0.25):
+        """Reports holding `key` until `count` came (then any more within `quiet` seconds)."""
+        found = []
+        deadline = time.monotonic() + timeout
+        while len(found) < count:
+            message = self.next(max(0.0, deadline - time.monotonic()))
+            if message is None:
+                raise Failure(f"{len(found)} of {count} {key} reports within {timeout}s: {found}")
+            if key in message:
+                found.append(message)
+        found += [m for m in self.collect(quiet=quiet) if key in m]
+        return found
+
+    def drain(self):
+        while self.next(0) is not None:
+            pass
+
+    def geometry(self):
+        self.command("geometry")
+        return self.wait_for(lambda m: "geometry" in m)["geometry"]
+
+    def center(self, name):
+        x, y, w, h = self.boxes[name]
+        return x + w // 2, y + h // 2
+
+    def focused(self):
+        self.command("focus")
+        return self.wait_for(lambda m: "focused" in m)["focused"]
+
+    def texts(self):
+        self.command("texts")
+        return self.wait_for(lambda m: "texts" in m)["texts"]
+
+
+def pointer(desk):
+    """The pointer position as xdotool sees it."""
+    out = desk.run(["xdotool", "getmouselocation", "--shell"], check=True).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    return int(values["X"]), int(values["Y"])
+
+
+def keymap(desk):
+    return desk.run(["xmodmap", "-pke"], check=True).stdout
+
+
+def run_tests(tests, *args):
+    """Runs each test function with `args`; prints a line per test; returns the failures."""
+    # A hung test shows where it hangs instead of waiting for ctest's timeout.
+    faulthandler.dump_traceback_later(100, exit=True)
+    failed = 0
+    for test in tests:
+        started = time.monotonic()
+        try:
+            test(*args)
+            print(f"PASS {test.__name__} ({time.monotonic() - started:.1f}s)", flush=True)
+        except Exception as error:  # report every test, not just the first failure
+            failed += 1
+            print(f"FAIL {test.__name__}: {error!r}", flush=True)
+    return failed
