@@ -1,0 +1,128 @@
+"""A short demo of deskhand on a private virtual desktop: start the GTK widget factory, find an
+empty text field through the accessibility bus, have deskhand click into it and type, and read
+the field back. Prints every request and response; leaves nothing running.
+
+Usage: /usr/bin/python3 scripts/demo.py build   (the build directory holding the binaries)
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
+
+TEXT = "Hello from deskhand! héllo wörld 👋 日本語"
+
+# Runs on the desktop's buses: prints the screen box of the application's first empty,
+# editable, one-line text field as JSON, or its text when given a box to read back.
+FIELD_HELPER = r"""
+import json, sys
+import pyatspi
+
+def fields(node):
+    try:
+        state = node.getState()
+        if (node.getRole() == pyatspi.ROLE_TEXT and state.contains(pyatspi.STATE_EDITABLE)
+                and state.contains(pyatspi.STATE_SHOWING)
+                and state.contains(pyatspi.STATE_SINGLE_LINE)):
+            yield node
+        for child in node:
+            if child is not None:
+                yield from fields(child)
+    except Exception:
+        return
+
+pid, wanted = int(sys.argv[1]), json.loads(sys.argv[2])
+for app in pyatspi.Registry.getDesktop(0):
+    if app is None or app.get_process_id() != pid:
+        continue
+    for field in fields(app):
+        box = field.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        box = [box.x, box.y, box.width, box.height]
+        text = field.queryText().getText(0, -1)
+        if wanted is None and text == "":
+            print(json.dumps({"box": box}))
+            sys.exit(0)
+        if wanted == box:
+            print(json.dumps({"text": text}, ensure_ascii=False))
+            sys.exit(0)
+sys.exit(1)
+"""
+
+
+def field_query(desk, pid, wanted):
+    result = desk.run([DEBIAN_PYTHON, "-c", FIELD_HELPER, str(pid), json.dumps(wanted)], timeout=20)
+    if result.returncode != 0:
+        raise SystemExit("demo: no text field found through the accessibility bus")
+    return json.loads(result.stdout)
+
+
+class Daemon:
+    def __init__(self, binary, env):
+        self.proc = subprocess.Popen([binary], env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def ask(self, **request):
+        line = json.dumps(request, ensure_ascii=False)
+        self.proc.stdin.write(line.encode() + b"\n")
+        self.proc.stdin.flush()
+        response = self.proc.stdout.readline().decode().rstrip("\n")
+        shown = response if len(response) < 120 else response[:100] + f"... ({len(response)} bytes)"
+        print(f"  -> {line}\n  <- {shown}", flush=True)
+        return json.loads(response)
+
+    def close(self):
+        self.proc.stdin.close()
+        return self.proc.wait(timeout=10)
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
+    deskhand = os.path.join(build, "deskhand", "deskhand")
+    uiprobe = os.path.join(build, "uiprobe", "uiprobe")
+    started = time.monotonic()
+    with Desktop() as desk:
+        print(f"virtual desktop on {desk.display}: Xvfb, jwm, session and accessibility buses")
+        app = desk.start_app(["gtk3-widget-factory"])
+        desk.wait_window(app.pid)
+        desk.wait_accessible(app.pid)
+        x, y, w, h = field_query(desk, app.pid, None)["box"]
+        print(f"gtk3-widget-factory is up; an empty text field lies at x={x} y={y} {w}x{h}")
+
+        print("deskhand:")
+        daemon = Daemon(deskhand, desk.env)
+        daemon.ask(action="ping")
+        daemon.ask(action="click", x=x + w // 2, y=y + h // 2)
+        daemon.ask(action="type", text=TEXT)
+        daemon.ask(action="cursor_position")
+        shot = daemon.ask(action="screenshot", width=960, height=540, quality=70)
+        daemon.ask(action="ping")  # answered once the typing has been cleaned up
+        status = daemon.close()
+
+        if shot.get("ok") and shot.get("data"):
+            import base64
+            out = os.path.join(ROOT, "out")
+            os.makedirs(out, exist_ok=True)
+            path = os.path.join(out, "demo.jpg")
+            with open(path, "wb") as f:
+                f.write(base64.b64decode(shot["data"]))
+            print(f"screenshot saved to {os.path.relpath(path, ROOT)}")
+
+        if os.path.exists(uiprobe):
+            snapshot = desk.run([uiprobe, "--target-pid", str(app.pid), "--format", "llm-text"])
+            seen = [line for line in snapshot.stdout.splitlines() if "deskhand" in line]
+            print("uiprobe sees:", *(seen or ["(the field is not among its elements)"]), sep="\n  ")
+
+        typed = field_query(desk, app.pid, [x, y, w, h])["text"]
+        print(f"the field now holds: {typed!r} (read back through AT-SPI)")
+    print(f"done in {time.monotonic() - started:.1f}s; deskhand exit status {status}; desktop stopped")
+    return 0 if typed == TEXT and status == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
