@@ -5,6 +5,7 @@ Usage: deskhand_input_pointer_test.py path/to/deskhand
 """
 
 import json
+import signal
 import sys
 
 from deskhand_input_support import (OK, Deskhand, InputApp, check, pointer, run_tests)
@@ -111,6 +112,27 @@ def test_refusals_move_nothing(desk, app, daemon):
     check(pointer(desk) == before, "a refused request moved the pointer")
 
 
+def test_held_button_released_when_daemon_ends(desk, app, binary):
+    x, y = app.center("pad")
+    for how in ("end of input", "SIGTERM"):
+        daemon = Deskhand(binary, desk.env)
+        try:
+            app.drain()
+            daemon.expect(request(action="mouse_down", x=x, y=y), OK)
+            check(buttons(app.gather("button", 1)) == [(1, "press", x, y)], f"{how}: no press")
+            if how == "SIGTERM":
+                daemon.proc.send_signal(signal.SIGTERM)
+                status = daemon.proc.wait(timeout=5)
+                check(status == -signal.SIGTERM, f"ended with {status}, not by SIGTERM")
+            else:
+                status, _ = daemon.finish()
+                check(status == 0, f"exit status {status}")
+            got = buttons(app.gather("button", 1))
+            check(got == [(1, "release", x, y)], f"{how}: the held button got {got}")
+        finally:
+            daemon.kill()
+
+
 def main():
     binary = sys.argv[1]
     with Desktop() as desk:
@@ -125,6 +147,7 @@ def main():
             check(stderr == b"", f"deskhand wrote to standard error: {stderr!r}")
         finally:
             daemon.kill()
+        failed += run_tests([test_held_button_released_when_daemon_ends], desk, app, binary)
     sys.exit(1 if failed else 0)
 
 
