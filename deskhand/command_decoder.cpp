@@ -245,6 +245,9 @@ class CommandBuilder {
 }  // namespace
 
 std::optional<Command> decodeCommand(std::string_view line) {
+  // NOTE: nlohmann's lexer takes a NUL byte for the end of the input, which would accept
+  // anything after it. JSON text never holds a raw NUL (inside strings it must be escaped).
+  if (line.find('\0') != std::string_view::npos) return std::nullopt;
   CommandBuilder builder;
   try {
     if (!Json::sax_parse(line.begin(), line.end(), &builder, Json::input_format_t::json, /*strict=*/true)) {
