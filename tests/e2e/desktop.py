@@ -174,6 +174,11 @@ class Desktop:
         r = self.run(["xdotool", "getactivewindow"])
         return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
 
+    @property
+    def server_pid(self):
+        """The X server's pid (for tests that stop and resume it)."""
+        return self._procs[0].pid if self._procs else None
+
     # -- parts ------------------------------------------------------------------------------
 
     def _start_xvfb(self):
