@@ -215,6 +215,23 @@ class UiprobeOnGtk(unittest.TestCase):
             time.sleep(0.1)
 
 
+class UiprobeWithoutWindowManager(unittest.TestCase):
+    """No _NET_ACTIVE_WINDOW: the frontmost application is found from the input focus or
+    from the AT-SPI window that is active."""
+
+    def test_frontmost_application_without_window_manager(self):
+        with Desktop(window_manager=False) as desk:
+            app = desk.start_app([APP_NAME])
+            desk.wait_window(app.pid)
+            desk.wait_accessible(app.pid)
+            r = subprocess.run([UIPROBE, "--max-elements", "5"], env=desk.env,
+                               capture_output=True, timeout=30)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        doc = json.loads(r.stdout)
+        self.assertEqual(doc["app"], {"name": APP_NAME, "pid": app.pid, "bundleId": APP_ID})
+        self.assertEqual((doc["tree"][0]["id"], doc["tree"][0]["role"]), ("0", "AXWindow"))
+
+
 if __name__ == "__main__":
     UIPROBE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
