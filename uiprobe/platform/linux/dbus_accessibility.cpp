@@ -118,16 +118,19 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     const InterfaceSet interfaces = interfacesOf(record);
     if (interfaces.value) {
       need(Fact::value);
-      if (record.value.value) return success(NumberValue{*record.value.value});
+      if (!record.value.value) return failure(AX_CANNOT_COMPLETE);
+      return success(NumberValue{*record.value.value});
     }
     if (std::optional<double> toggle = toggleValue(*record.role.value, statesOf(record))) {
       return success(NumberValue{*toggle});
     }
     if (readsTextAsValue(*record.role.value, statesOf(record), interfaces)) {
+      need(Fact::textLength);
       need(Fact::text);
-      return textResult(record.text.value);
+      if (!record.text.value) return failure(AX_CANNOT_COMPLETE);
+      return success(TextValue{*record.text.value});
     }
-    return failure(AX_NO_VALUE);
+    return failure(AX_ATTRIBUTE_UNSUPPORTED);
   }
   if (attribute == "AXEnabled" || attribute == "AXFocused") {
     const ElementRecord& record = need(Fact::states);

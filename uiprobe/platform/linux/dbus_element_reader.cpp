@@ -53,10 +53,13 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact) {
       if (call && !appendUint32(call->get(), SCREEN_COORDINATES)) return std::nullopt;
       return call;
     }
+    case Fact::textLength: return propertyGet(destination, path, ATSPI_TEXT, "CharacterCount");
     case Fact::text: {
-      // The whole text: from offset 0 to the end (-1).
+      if (!record.textLength.value || *record.textLength.value < 0) return std::nullopt;
       auto call = methodCall(destination, path, ATSPI_TEXT, "GetText");
-      if (call && !appendInt32Pair(call->get(), 0, -1)) return std::nullopt;
+      if (call && !appendInt32Pair(call->get(), 0, std::min(*record.textLength.value, MAX_TEXT_CHARACTERS))) {
+        return std::nullopt;
+      }
       return call;
     }
   }
@@ -135,6 +138,9 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
     case Fact::properties: element.properties.value = readAccessibleProperties(reply); break;
     case Fact::extents: element.extents.value = readExtents(reply); break;
     case Fact::value: element.value.value = readVariantNumber(reply); break;
+    case Fact::textLength:
+      if (auto length = readVariantNumber(reply)) element.textLength.value = int32_t(*length);
+      break;
     case Fact::text: element.text.value = readString(reply); break;
     case Fact::children:
       if (std::optional<std::vector<ObjectRef>> refs = readObjectRefs(reply)) {
@@ -180,7 +186,8 @@ void DbusElementReader::readAhead(ElementHandle handle) {
   if (interfaces.value) {
     request(handle, Fact::value, false);
   } else if (readsTextAsValue(*element.role.value, states, interfaces)) {
-    request(handle, Fact::text, false);
+    request(handle, Fact::textLength, false);
+    if (element.textLength.isDone()) request(handle, Fact::text, false);
   }
   const std::optional<int32_t> childCount =
       element.properties.value ? element.properties.value->childCount : std::nullopt;
@@ -226,6 +233,7 @@ FetchState& stateOf(ElementRecord& record, Fact fact) {
     case Fact::properties: return record.properties.state;
     case Fact::extents: return record.extents.state;
     case Fact::value: return record.value.state;
+    case Fact::textLength: return record.textLength.state;
     case Fact::text: return record.text.state;
     case Fact::children: return record.children.state;
   }

@@ -24,6 +24,10 @@
 
 namespace uiprobe::platform::linuxdesk::dbus {
 
+// Values are cut to 200 characters downstream; reading more of a long document only costs
+// time.
+inline constexpr int32_t MAX_TEXT_CHARACTERS = 4096;
+
 // One fact about one element: not asked yet, asked, or known (the value absent when the call
 // failed).
 enum class FetchState : uint8_t { idle, pending, done };
@@ -35,7 +39,7 @@ struct Fetched {
   bool isDone() const { return state == FetchState::done; }
 };
 
-enum class Fact : uint8_t { role, states, interfaces, properties, extents, value, text, children };
+enum class Fact : uint8_t { role, states, interfaces, properties, extents, value, textLength, text, children };
 
 struct ElementRecord {
   ObjectRef ref;
@@ -48,7 +52,8 @@ struct ElementRecord {
   Fetched<AccessibleProperties> properties;
   Fetched<Extents> extents;
   Fetched<double> value;
-  Fetched<std::string> text;
+  Fetched<int32_t> textLength;  // in characters
+  Fetched<std::string> text;    // its first MAX_TEXT_CHARACTERS characters
   Fetched<std::vector<ElementHandle>> children;
 };
 
