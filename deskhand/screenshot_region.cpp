@@ -42,6 +42,8 @@ const platform::Display* displayForRegion(const platform::ShareableContent& cont
 // The part of the region that lies on `display`, relative to its top-left corner; absent when
 // nothing of it does (or, for non-finite input, when it cannot be placed at all).
 std::optional<platform::Rect> sourceRectOn(const platform::Display& display, const Region& region) {
+  // Not a place at all (the wire cannot carry it, a Command can).
+  if (std::isnan(region.x) || std::isnan(region.y)) return std::nullopt;
   // A region starting before the display's left or top edge starts at that edge instead.
   const double rx = std::fmax(region.x - display.frame.x, 0.0);
   const double ry = std::fmax(region.y - display.frame.y, 0.0);
@@ -51,8 +53,8 @@ std::optional<platform::Rect> sourceRectOn(const platform::Display& display, con
   const double roomBelow = static_cast<double>(display.height) - ry;
   const double w = roomRight < regionWidth ? roomRight : regionWidth;
   const double h = roomBelow < regionHeight ? roomBelow : regionHeight;
-  // NOTE: fmax turns a NaN origin into 0, so a NaN can only reach w or h, where the tests
-  // below refuse it; an infinite size is cut at the display's edge like any other.
+  // A NaN size fails the tests below; an infinite one is cut at the display's edge like any
+  // other, and an origin at +infinity leaves no room.
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
   return platform::Rect{rx, ry, w, h};
 }
