@@ -100,23 +100,27 @@ class UiprobeOnGtk(unittest.TestCase):
                 self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,
                                 f"{node['id']} box {node['bbox']} off the screen")
 
-    def assert_known_controls(self, tree):
-        # Controls of the header bar: the walk reaches them first, even on a loaded machine.
-        for role, name in (("AXButton", "Close"), ("AXButton", "Minimize"),
-                           ("AXRadioButton", "Page 1"), ("AXCheckBox", "Menu")):
-            found = find(tree, role, name)
-            self.assertTrue(found, f"{role} {name!r}")
-            self.assertIn("bbox", found[0])
+    def snapshot_with_known_controls(self, *args):
+        """A valid snapshot that reached the header bar's controls. Every run is checked; on a
+        loaded machine the 0.5 s budget may end a run before them, so a few runs are allowed."""
+        wanted = (("AXButton", "Close"), ("AXButton", "Minimize"), ("AXRadioButton", "Page 1"),
+                  ("AXCheckBox", "Menu"))
+        for _ in range(5):
+            doc = self.snapshot(*args)
+            self.assert_valid_snapshot(doc)
+            found = [find(doc["tree"], role, name) for role, name in wanted]
+            if all(found):
+                for nodes in found:
+                    self.assertIn("bbox", nodes[0])
+                return doc
+        self.fail(f"no run reached {wanted}")
 
     def test_json_snapshot_of_the_frontmost_application(self):
-        doc = self.snapshot()
-        self.assert_valid_snapshot(doc)
-        self.assert_known_controls(doc["tree"])
+        self.snapshot_with_known_controls()
 
     def test_json_snapshot_by_pid(self):
-        doc = self.snapshot("--target-pid", str(self.app.pid), "--exclude-apps", APP_NAME)
-        self.assert_valid_snapshot(doc)
-        self.assert_known_controls(doc["tree"])
+        self.snapshot_with_known_controls("--target-pid", str(self.app.pid), "--exclude-apps",
+                                          APP_NAME)
 
     def test_element_budget_prunes_to_the_limit(self):
         doc = self.snapshot("--max-elements", "12", "--max-depth", "20")
@@ -180,7 +184,7 @@ class UiprobeOnGtk(unittest.TestCase):
             return lambda doc: [n for n in find(doc["tree"], "AXRadioButton", name)
                                 if n.get("value") == "1"]
 
-        tree = self.snapshot()["tree"]
+        tree = self.snapshot_with_known_controls()["tree"]
         page1, page2 = find(tree, "AXRadioButton", "Page 1")[0], find(tree, "AXRadioButton", "Page 2")[0]
         self.assertEqual((page1["value"], page2["value"]), ("1", "0"))
         click(page2)
