@@ -1,5 +1,7 @@
 #include "deskhand/platform/linux/x11_capture_worker.h"
 
+#include <system_error>
+
 namespace deskhand::platform::x11 {
 namespace {
 
@@ -30,10 +32,18 @@ X11CaptureWorker::~X11CaptureWorker() {
 void X11CaptureWorker::post(Job job, Drop drop, std::chrono::steady_clock::duration worthFor) {
   {
     std::lock_guard lock(state_->mutex);
-    state_->queue.push_back(Entry{std::move(job), std::move(drop), std::chrono::steady_clock::now() + worthFor});
     // Started with the first job, so a daemon that never looks at the screen opens no
     // connection and no thread for it.
-    if (!thread_.joinable()) thread_ = std::thread(run, state_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread(run, state_);
+      } catch (const std::system_error&) {
+        // No thread to be had (resource limits): the job fails now; a later one tries again.
+        drop();
+        return;
+      }
+    }
+    state_->queue.push_back(Entry{std::move(job), std::move(drop), std::chrono::steady_clock::now() + worthFor});
   }
   state_->wake.notify_all();
 }
