@@ -1,5 +1,7 @@
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "deskhand/protocol.h"
 
 namespace deskhand {
@@ -10,8 +12,15 @@ namespace {
 // safe: in UTF-8 the byte 0x2F is never part of a longer sequence. Throws when the text is
 // not valid UTF-8.
 std::string quoted(const std::string& text) {
+  // Most answers ("pong", coordinates, base64 images) are printable ASCII without quotes or
+  // backslashes: they are their own JSON text and skip the general writer and its copies.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+  });
   const std::string escaped =
-      nlohmann::json(text).dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::strict);
+      plain ? '"' + text + '"'
+            : nlohmann::json(text).dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::json::error_handler_t::strict);
   std::string withSlashes;
   withSlashes.reserve(escaped.size() + 8);
   for (const char c : escaped) {
