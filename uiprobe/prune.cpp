@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
-#include <tuple>
+#include <compare>
+#include <cstdint>
 #include <vector>
 
 namespace uiprobe {
@@ -23,8 +24,9 @@ struct PlacedNode {
   bool removed = false;            // freed; its pointer must not be followed again
 };
 
-std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots) {
+std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots, int64_t nodeCount) {
   std::vector<PlacedNode> placed;
+  placed.reserve(static_cast<std::size_t>(nodeCount));
   std::vector<PlacedNode> pending;  // a stack; children pushed in reverse to pop in order
   for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
     pending.push_back(PlacedNode{.node = root->get()});
@@ -44,10 +46,17 @@ std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots) {
 }
 
 // Heap rank of a leaf: lower priority first, then deeper, then earlier in depth-first order.
-using LeafRank = std::tuple<int, int64_t, std::size_t>;
+// Priority and depth share one word: a depth is below the number of nodes, far below 2^58.
+struct LeafRank {
+  uint64_t priorityThenHeight;
+  std::size_t index;
+  auto operator<=>(const LeafRank&) const = default;
+};
 
 LeafRank rankOf(const PlacedNode& placed, std::size_t index) {
-  return {placed.node->priority(), -placed.depth, index};
+  constexpr uint64_t DEPTH_SPAN = uint64_t{1} << 58;
+  const auto depth = static_cast<uint64_t>(placed.depth);
+  return {(static_cast<uint64_t>(placed.node->priority()) << 58) | (DEPTH_SPAN - 1 - depth), index};
 }
 
 }  // namespace
@@ -56,15 +65,16 @@ void pruneToLimit(Forest& roots, int64_t limit) {
   int64_t count = countNodes(roots);
   if (count <= limit) return;
 
-  std::vector<PlacedNode> placed = placeInDepthFirstOrder(roots);
+  std::vector<PlacedNode> placed = placeInDepthFirstOrder(roots, count);
   std::vector<LeafRank> leaves;
+  leaves.reserve(placed.size());
   for (std::size_t i = 0; i < placed.size(); ++i) {
     if (placed[i].parent != NO_PARENT && placed[i].liveChildren == 0) leaves.push_back(rankOf(placed[i], i));
   }
   std::priority_queue<LeafRank, std::vector<LeafRank>, std::greater<>> candidates(std::greater<>{}, std::move(leaves));
 
   while (count > limit && !candidates.empty()) {
-    const std::size_t index = std::get<2>(candidates.top());
+    const std::size_t index = candidates.top().index;
     candidates.pop();
     PlacedNode& leaf = placed[index];
     PlacedNode& parent = placed[leaf.parent];

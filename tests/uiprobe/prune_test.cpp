@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uiprobe/json_format.h"
+#include "reference_prune.h"
 #include "small_stack.h"
 
 namespace uiprobe {
@@ -52,51 +53,6 @@ std::string jsonOf(const Forest& roots) {
   return json;
 }
 
-// --- The passes as first described: one search of the whole forest per removed leaf -----
-
-struct Candidate {
-  const TreeNode* node = nullptr;
-  std::size_t rootIdx = 0;
-  int priority = 0;
-  int64_t depth = 0;
-};
-
-void findLowestLeaf(const TreeNode& node, int64_t depth, std::size_t rootIdx, std::optional<Candidate>& best) {
-  if (!node.children.empty()) {
-    for (const auto& child : node.children) findLowestLeaf(*child, depth + 1, rootIdx, best);
-    return;
-  }
-  if (depth == 0) return;  // a root is never removed, so it is never the candidate
-  const int p = node.priority();
-  if (!best || p < best->priority || (p == best->priority && depth > best->depth)) {
-    best = Candidate{&node, rootIdx, p, depth};
-  }
-}
-
-bool removeLeaf(TreeNode& node, const std::string& targetId) {
-  for (auto child = node.children.begin(); child != node.children.end(); ++child) {
-    if ((*child)->id == targetId) {
-      node.children.erase(child);
-      return true;
-    }
-  }
-  for (const auto& child : node.children) {
-    if (removeLeaf(*child, targetId)) return true;
-  }
-  return false;
-}
-
-void referencePrune(Forest& roots, int64_t limit) {
-  int64_t count = countNodes(roots);
-  while (count > limit) {
-    std::optional<Candidate> best;
-    for (std::size_t i = 0; i < roots.size(); ++i) findLowestLeaf(*roots[i], 0, i, best);
-    if (!best) return;
-    removeLeaf(*roots[best->rootIdx], best->node->id);
-    --count;
-  }
-}
-
 // A random forest: up to four windows, nodes hung under random earlier nodes.
 Forest randomForest(uint32_t seed) {
   std::mt19937 random(seed);
@@ -126,7 +82,7 @@ TEST(Prune, RemovesTheSameLeavesInTheSameOrderAsThePasses) {
     for (int64_t limit = total; limit >= -1; --limit) {
       Forest expected = randomForest(seed);
       Forest actual = randomForest(seed);
-      referencePrune(expected, limit);
+      reference::pruneToLimit(expected, limit);
       pruneToLimit(actual, limit);
       ASSERT_EQ(jsonOf(actual), jsonOf(expected)) << "seed " << seed << ", limit " << limit;
     }
