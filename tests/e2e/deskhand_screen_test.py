@@ -88,10 +88,14 @@ def test_list_displays(desk, daemon, ids):
           f"displays {listed}; the server's whole-screen monitor must not be one of them")
     check(all(set(d) == {"id", "width", "height", "originX", "originY"} for d in listed), listed)
     check(len({d["id"] for d in listed}) == 2, f"ids not distinct: {listed}")
-    # The same ids on the next query: a listed id keeps naming its display.
     ids.update(LEFT=listed[0]["id"], RIGHT=listed[1]["id"])
+    # An id no display has makes the daemon ask the server again (and picture the first
+    # display); the fresh content must name the displays by the same ids.
+    unknown = max(ids.values()) + 1
+    image = picture(daemon, action="screenshot", displayId=unknown, width=192, height=108)
+    check(image.size == (192, 108), f"size {image.size}")
     again = json.loads(json.loads(daemon.ask(request(action="list_displays")))["data"])
-    check(again == listed, f"second listing differs: {again}")
+    check(again == listed, f"listing after a fresh query differs: {again}")
 
 
 def test_whole_display_default_size(desk, daemon, ids):
