@@ -2,8 +2,6 @@
 
 #include <atspi/atspi-constants.h>
 
-#include <chrono>
-
 #include "uiprobe/platform/linux/dbus_app_locator.h"
 #include "uiprobe/platform/linux/dbus_element_reader.h"
 #include "uiprobe/platform/linux/role_map.h"
@@ -15,7 +13,6 @@ using dbus::Fact;
 
 namespace {
 
-constexpr uint64_t RUN_BUDGET_NS = 500'000'000;
 constexpr int HANDLE_READER_SHIFT = 40;
 constexpr ElementHandle LOCAL_HANDLE_MASK = (ElementHandle{1} << HANDLE_READER_SHIFT) - 1;
 
@@ -32,39 +29,34 @@ InterfaceSet interfacesOf(const ElementRecord& record) { return record.interface
 
 }  // namespace
 
-DbusAccessibility::DbusAccessibility() : deadlineNs_(nowNs() + RUN_BUDGET_NS) {}
+DbusAccessibility::DbusAccessibility(DbusDesktop& desktop) : desktop_(desktop) {}
 
 DbusAccessibility::~DbusAccessibility() = default;
 
-uint64_t DbusAccessibility::nowNs() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
-
-dbus::DbusPipeline* DbusAccessibility::accessibilityBus() {
-  if (!busTried_) {
-    busTried_ = true;
-    bus_ = dbus::connectAccessibilityBus(&DbusAccessibility::nowNs, deadlineNs_);
-  }
-  return bus_.get();
-}
-
 ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   for (std::size_t i = 0; i < readers_.size(); ++i) {
-    if (readers_[i].first == pid) return (ElementHandle(i + 1) << HANDLE_READER_SHIFT) | readers_[i].second->applicationRoot();
-  }
-  std::string busName;
-  std::unique_ptr<dbus::DbusPipeline> direct;
-  if (dbus::DbusPipeline* bus = accessibilityBus()) {
-    if (auto name = dbus::findApplicationBusName(*bus, pid, deadlineNs_)) {
-      busName = *name;
-      direct = dbus::connectApplication(*bus, busName, &DbusAccessibility::nowNs, deadlineNs_);
+    if (readers_[i].first == pid) {
+      return (ElementHandle(i + 1) << HANDLE_READER_SHIFT) | readers_[i].second->applicationRoot();
     }
   }
-  // An application that is not on the bus still gets an element: every read of it fails.
-  dbus::DbusPipeline* bus = busName.empty() ? nullptr : bus_.get();
-  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, deadlineNs_);
+  // An application that is not on the bus, or stopped answering, still gets an element: every
+  // read of it fails.
+  std::string busName;
+  dbus::DbusPipeline* bus = nullptr;
+  std::unique_ptr<dbus::DbusPipeline> direct;
+  const DbusApplication* application = desktop_.applicationWithPid(pid);
+  if (application && !desktop_.isStalled(application->busName)) {
+    dbus::ApplicationSocket socket = dbus::connectApplication(*desktop_.bus(), application->busName,
+                                                              &DbusDesktop::nowNs, desktop_.deadlineNs());
+    if (socket.answered) {
+      busName = application->busName;
+      bus = desktop_.bus();
+      direct = std::move(socket.pipeline);
+    } else {
+      desktop_.markStalled(application->busName);
+    }
+  }
+  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs());
   const ElementHandle root = reader->applicationRoot();
   readers_.emplace_back(pid, std::move(reader));
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;

@@ -9,31 +9,27 @@
 #include <vector>
 
 #include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/linux/dbus_desktop.h"
 
 namespace uiprobe::platform::linuxdesk {
 
 namespace dbus {
-class DbusPipeline;
 class DbusElementReader;
 }  // namespace dbus
 
 class DbusAccessibility : public Accessibility {
  public:
-  // The run's deadline starts now: 0.5 s, the snapshot's own budget. Nothing connects before
-  // the first call.
-  DbusAccessibility();
+  // Nothing connects before the first call; the run's deadline is the desktop's.
+  explicit DbusAccessibility(DbusDesktop& desktop);
   ~DbusAccessibility() override;
+  DbusAccessibility(const DbusAccessibility&) = delete;
+  DbusAccessibility& operator=(const DbusAccessibility&) = delete;
 
   ElementHandle applicationElement(int32_t pid) override;
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
  private:
-  static uint64_t nowNs();
-  dbus::DbusPipeline* accessibilityBus();
-
-  uint64_t deadlineNs_;
-  bool busTried_ = false;
-  std::unique_ptr<dbus::DbusPipeline> bus_;
+  DbusDesktop& desktop_;
   // One reader per application asked for; handles carry the reader's index in their top bits.
   std::vector<std::pair<int32_t, std::unique_ptr<dbus::DbusElementReader>>> readers_;
 };

@@ -3,7 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "uiprobe/platform/linux/dbus_bus_address.h"
 
 namespace uiprobe::platform::linuxdesk::dbus {
 namespace {
@@ -15,10 +14,8 @@ DbusPipeline::Limits callLimits() { return {MAX_CALLS_IN_FLIGHT, CALL_TIMEOUT_NS
 
 }  // namespace
 
-std::unique_ptr<DbusPipeline> connectAccessibilityBus(const DbusPipeline::Now& now, uint64_t deadlineNs) {
-  auto address = accessibilityBusAddress(now, deadlineNs);
-  if (!address) return nullptr;
-  auto connection = DbusConnection::open(*address);
+std::unique_ptr<DbusPipeline> connectAccessibilityBus(const std::string& address, const DbusPipeline::Now& now) {
+  auto connection = DbusConnection::open(address);
   if (!connection) return nullptr;
   auto bus = std::make_unique<DbusPipeline>(std::move(connection), callLimits(), now);
   // The daemon wants Hello first; calls queued behind it on the socket wait for nothing.
@@ -28,58 +25,63 @@ std::unique_ptr<DbusPipeline> connectAccessibilityBus(const DbusPipeline::Now& n
   return bus;
 }
 
-std::optional<std::string> findApplicationBusName(DbusPipeline& bus, int32_t pid, uint64_t deadlineNs) {
+std::vector<ApplicationOnBus> listApplications(DbusPipeline& bus, uint64_t deadlineNs) {
   auto listing = methodCall(ATSPI_REGISTRY, ATSPI_ROOT_PATH, ATSPI_ACCESSIBLE, "GetChildren");
-  if (!listing) return std::nullopt;
+  if (!listing) return {};
   // Completions may outlive this call when the deadline passes first: they own their state.
-  auto applications = std::make_shared<std::optional<std::vector<ObjectRef>>>();
-  auto listed = std::make_shared<bool>(false);
-  bus.submit({0}, std::move(*listing), [applications, listed](DBusMessage* reply) {
-    *listed = true;
-    *applications = readObjectRefs(reply);
-  });
-  if (!bus.runUntil([&] { return *listed; }, deadlineNs) || !*applications) return std::nullopt;
-  const std::vector<ObjectRef>& apps = **applications;
-
-  // Ask the daemon for every application's process at once; the first match in registry
-  // order wins, as it would when asking one by one.
   struct Lookup {
-    std::vector<std::optional<uint32_t>> pids;
-    std::size_t answered = 0;
+    bool listed = false;
+    std::vector<ApplicationOnBus> applications;
+    std::size_t pending = 0;
   };
   auto lookup = std::make_shared<Lookup>();
-  lookup->pids.resize(apps.size());
-  std::size_t asked = 0;
-  for (std::size_t i = 0; i < apps.size(); ++i) {
+  bus.submit({0}, std::move(*listing), [lookup](DBusMessage* reply) {
+    lookup->listed = true;
+    for (ObjectRef& ref : readObjectRefs(reply).value_or(std::vector<ObjectRef>{})) {
+      lookup->applications.push_back(ApplicationOnBus{std::move(ref.busName), 0});
+    }
+  });
+  if (!bus.runUntil([&] { return lookup->listed; }, deadlineNs)) return {};
+
+  // The daemon knows every connection's process: ask for all at once.
+  for (std::size_t i = 0; i < lookup->applications.size(); ++i) {
     auto call = methodCall(BUS_DAEMON, BUS_DAEMON_PATH, BUS_DAEMON, "GetConnectionUnixProcessID");
-    if (!call || !appendString(call->get(), apps[i].busName)) continue;
-    ++asked;
+    if (!call || !appendString(call->get(), lookup->applications[i].busName)) continue;
+    ++lookup->pending;
     bus.submit({1, uint32_t(i)}, std::move(*call), [lookup, i](DBusMessage* reply) {
-      ++lookup->answered;
-      lookup->pids[i] = readUint32(reply);
+      --lookup->pending;
+      lookup->applications[i].pid = readUint32(reply).value_or(0);
     });
   }
-  bus.runUntil([&] { return lookup->answered == asked; }, deadlineNs);
-  for (std::size_t i = 0; i < apps.size(); ++i) {
-    if (lookup->pids[i] && int64_t(*lookup->pids[i]) == int64_t(pid)) return apps[i].busName;
-  }
-  return std::nullopt;
+  bus.runUntil([&] { return lookup->pending == 0; }, deadlineNs);
+  return lookup->applications;
 }
 
-std::unique_ptr<DbusPipeline> connectApplication(DbusPipeline& bus, const std::string& busName,
-                                                 const DbusPipeline::Now& now, uint64_t deadlineNs) {
+ApplicationSocket connectApplication(DbusPipeline& bus, const std::string& busName, const DbusPipeline::Now& now,
+                                     uint64_t deadlineNs) {
+  ApplicationSocket socket;
   auto call = methodCall(busName, ATSPI_ROOT_PATH, ATSPI_APPLICATION, "GetApplicationBusAddress");
-  if (!call) return nullptr;
-  auto address = std::make_shared<std::optional<std::string>>();
-  auto answered = std::make_shared<bool>(false);
-  bus.submit({2}, std::move(*call), [address, answered](DBusMessage* reply) {
-    *answered = true;
-    *address = readString(reply);
+  if (!call) return socket;
+  struct Answer {
+    bool done = false;
+    bool answered = false;
+    std::optional<std::string> address;
+  };
+  auto answer = std::make_shared<Answer>();
+  bus.submit({2}, std::move(*call), [answer](DBusMessage* reply) {
+    answer->done = true;
+    answer->answered = reply != nullptr;
+    answer->address = readString(reply);
   });
-  if (!bus.runUntil([&] { return *answered; }, deadlineNs) || !*address || (*address)->empty()) return nullptr;
-  auto connection = DbusConnection::open(**address);
-  if (!connection) return nullptr;
-  return std::make_unique<DbusPipeline>(std::move(connection), callLimits(), now);
+  bus.runUntil([&] { return answer->done; }, deadlineNs);
+  socket.answered = answer->answered;
+  if (!answer->address || answer->address->empty()) return socket;
+  auto connection = DbusConnection::open(*answer->address);
+  if (!connection) return socket;
+  DbusPipeline::Limits limits = callLimits();
+  limits.giveUpAfterTimeout = true;
+  socket.pipeline = std::make_unique<DbusPipeline>(std::move(connection), limits, now);
+  return socket;
 }
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

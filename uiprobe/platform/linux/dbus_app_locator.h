@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "uiprobe/platform/linux/dbus_pipeline.h"
 
@@ -16,15 +17,26 @@ namespace uiprobe::platform::linuxdesk::dbus {
 inline constexpr std::size_t MAX_CALLS_IN_FLIGHT = 24;
 inline constexpr uint64_t CALL_TIMEOUT_NS = 250'000'000;
 
-// A connection to the accessibility bus, greeted; null when there is no bus.
-std::unique_ptr<DbusPipeline> connectAccessibilityBus(const DbusPipeline::Now& now, uint64_t deadlineNs);
+// A connection to the accessibility bus at `address`, greeted; null when it cannot be opened.
+std::unique_ptr<DbusPipeline> connectAccessibilityBus(const std::string& address, const DbusPipeline::Now& now);
 
-// The bus name of the registered application whose process is `pid`, or nothing.
-std::optional<std::string> findApplicationBusName(DbusPipeline& bus, int32_t pid, uint64_t deadlineNs);
+struct ApplicationOnBus {
+  std::string busName;
+  uint32_t pid = 0;  // 0 when the bus daemon does not know it
+};
 
-// The application's own socket, or null when it does not give one in time (a stopped or busy
-// application blocks this call: it is bounded by the per-call timeout).
-std::unique_ptr<DbusPipeline> connectApplication(DbusPipeline& bus, const std::string& busName,
-                                                 const DbusPipeline::Now& now, uint64_t deadlineNs);
+// The registry's applications in registry order, each with the pid the bus daemon gives for
+// its connection.
+std::vector<ApplicationOnBus> listApplications(DbusPipeline& bus, uint64_t deadlineNs);
+
+struct ApplicationSocket {
+  std::unique_ptr<DbusPipeline> pipeline;  // null when the application gave no usable socket
+  bool answered = false;                   // false: the call timed out (a stopped application)
+};
+
+// The application's own socket. A stopped or busy application blocks this call: it is bounded
+// by the per-call timeout.
+ApplicationSocket connectApplication(DbusPipeline& bus, const std::string& busName, const DbusPipeline::Now& now,
+                                     uint64_t deadlineNs);
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

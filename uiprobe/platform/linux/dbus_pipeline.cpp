@@ -38,13 +38,19 @@ void DbusPipeline::fillWindow() {
 }
 
 void DbusPipeline::expireLateCalls(uint64_t nowNs) {
+  bool expired = false;
   for (auto it = inFlight_.begin(); it != inFlight_.end();) {
     if (nowNs >= it->second.sentNs && nowNs - it->second.sentNs >= limits_.callTimeoutNs) {
       failed_.push_back(std::move(it->second.done));
       it = inFlight_.erase(it);
+      expired = true;
     } else {
       ++it;
     }
+  }
+  if (expired && limits_.giveUpAfterTimeout) {
+    gaveUp_ = true;
+    failAll();
   }
 }
 

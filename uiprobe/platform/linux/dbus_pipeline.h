@@ -34,6 +34,9 @@ class DbusPipeline {
   struct Limits {
     std::size_t maxInFlight = 24;
     uint64_t callTimeoutNs = 250'000'000;
+    // For a connection to one application: once a call timed out, the application is taken
+    // for stopped or hung, and every call fails at once instead of waiting its own timeout.
+    bool giveUpAfterTimeout = false;
   };
 
   DbusPipeline(std::unique_ptr<DbusConnection> connection, Limits limits, Now now);
@@ -45,7 +48,8 @@ class DbusPipeline {
   // Fails every queued and in-flight call now.
   void failAll();
 
-  bool isConnected() const { return connection_ && connection_->isConnected(); }
+  bool isConnected() const { return !gaveUp_ && connection_ && connection_->isConnected(); }
+  bool gaveUp() const { return gaveUp_; }
   std::size_t inFlight() const { return inFlight_.size(); }
 
  private:
@@ -68,6 +72,7 @@ class DbusPipeline {
   Limits limits_;
   Now now_;
   uint64_t submitted_ = 0;
+  bool gaveUp_ = false;
   std::map<std::pair<OrderKey, uint64_t>, Queued> queue_;
   std::unordered_map<uint32_t, Sent> inFlight_;
   std::vector<Completion> failed_;  // completions owed a null reply, delivered in runUntil

@@ -1,11 +1,13 @@
-// The Linux desktop behind `uiprobe`: the X11 workspace of the libatspi backend, with the
-// accessibility tree read by the pipelined libdbus reader. `uiprobe-atspi` links
-// linux_platform.cpp instead and reads the tree through libatspi. Nothing connects before the
-// first call; the reader's run deadline starts here, with the program.
+// The Linux desktop behind `uiprobe`: X11 for the workspace, AT-SPI2 read by the pipelined
+// libdbus reader (no libatspi). `uiprobe-atspi` links linux_platform.cpp instead and reads
+// through libatspi. Nothing connects before the first call; the run's deadline starts here,
+// with the program.
 
 #include "uiprobe/platform/linux/dbus_accessibility.h"
-#include "uiprobe/platform/linux/desktop_workspace.h"
+#include "uiprobe/platform/linux/dbus_desktop.h"
+#include "uiprobe/platform/linux/dbus_workspace.h"
 #include "uiprobe/platform/linux/monotonic_clock.h"
+#include "uiprobe/platform/linux/x11_connection.h"
 #include "uiprobe/platform/platform.h"
 
 namespace uiprobe::platform {
@@ -21,9 +23,9 @@ class DbusLinuxPlatform final : public Platform {
   // Declared in order of dependence: destroyed readers first, the connections last.
   linuxdesk::MonotonicClock clock_;
   linuxdesk::X11Connection x11_;
-  linuxdesk::AtspiSession session_{x11_, clock_};  // the workspace's application names
-  linuxdesk::DbusAccessibility accessibility_;
-  linuxdesk::DesktopWorkspace workspace_{x11_, session_};
+  linuxdesk::DbusDesktop desktop_{x11_};
+  linuxdesk::DbusAccessibility accessibility_{desktop_};
+  linuxdesk::DbusWorkspace workspace_{x11_, desktop_};
 };
 
 }  // namespace

@@ -1,0 +1,65 @@
+#pragma once
+// The run's view of the accessibility bus for the libdbus reader: the connection, the
+// registered applications with their pids and names, and which of them stopped answering.
+// Shared by the workspace (names, the application with an active window) and the
+// accessibility reader (the target's own socket), so the bus is found and listed once.
+//
+// Every call is bounded: by the per-call timeout and by one deadline for the whole run, the
+// snapshot's 0.5 s counted from when this object was made (with the program).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "uiprobe/platform/linux/dbus_pipeline.h"
+#include "uiprobe/platform/linux/x11_connection.h"
+
+namespace uiprobe::platform::linuxdesk {
+
+struct DbusApplication {
+  std::string busName;  // on the accessibility bus
+  int32_t pid = 0;
+};
+
+class DbusDesktop {
+ public:
+  explicit DbusDesktop(X11Connection& x11);
+  ~DbusDesktop();
+  DbusDesktop(const DbusDesktop&) = delete;
+  DbusDesktop& operator=(const DbusDesktop&) = delete;
+
+  static uint64_t nowNs();
+  uint64_t deadlineNs() const { return deadlineNs_; }
+
+  // The accessibility bus, connected on first use; null when there is none.
+  dbus::DbusPipeline* bus();
+  // The registry's applications that have a process, in registry order. Read once per run.
+  const std::vector<DbusApplication>& applications();
+  const DbusApplication* applicationWithPid(int32_t pid);
+  // The application's accessible name; absent when empty or unanswered. The first call asks
+  // every application at once.
+  std::optional<std::string> applicationName(const DbusApplication& application);
+  // The pid of the first application with a top-level element in the ACTIVE state.
+  std::optional<int32_t> pidWithActiveWindow();
+
+  // An application that let a call time out is not asked again in this run.
+  bool isStalled(const std::string& busName) const { return stalled_.count(busName) > 0; }
+  void markStalled(const std::string& busName) { stalled_.insert(busName); }
+
+ private:
+  void readNames();
+
+  X11Connection& x11_;
+  uint64_t deadlineNs_;
+  bool busTried_ = false;
+  std::unique_ptr<dbus::DbusPipeline> bus_;
+  std::optional<std::vector<DbusApplication>> applications_;
+  std::optional<std::unordered_map<std::string, std::string>> names_;
+  std::unordered_set<std::string> stalled_;
+};
+
+}  // namespace uiprobe::platform::linuxdesk
