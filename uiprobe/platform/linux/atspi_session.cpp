@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "uiprobe/platform/linux/accessibility_bus.h"
+#include "uiprobe/platform/linux/bounded_call.h"
 #include "uiprobe/platform/linux/quiet_stderr.h"
 
 namespace uiprobe::platform::linuxdesk {
@@ -14,6 +15,8 @@ namespace {
 constexpr AtspiCache CACHED_PROPERTIES = static_cast<AtspiCache>(
     ATSPI_CACHE_NAME | ATSPI_CACHE_DESCRIPTION | ATSPI_CACHE_STATES | ATSPI_CACHE_ROLE |
     ATSPI_CACHE_INTERFACES);
+
+constexpr std::chrono::milliseconds INIT_TIMEOUT{250};
 
 // Registry lists longer than this are not real desktops.
 constexpr int MAX_APPLICATIONS = 4096;
@@ -52,8 +55,10 @@ bool AtspiSession::connect() {
   {
     QuietStderr quiet;
     // NOTE: after a failed atspi_init, any libatspi call that needs the bus aborts the
-    // process, so nothing below runs unless it succeeded.
-    if (atspi_init() != 0) return false;
+    // process, so nothing below runs unless it succeeded; on a stopped bus daemon its
+    // registration would wait 25 s.
+    std::optional<int> status = callWithin<int>(INIT_TIMEOUT, [] { return atspi_init(); });
+    if (status != 0) return false;
   }
   atspi_set_timeout(CALL_TIMEOUT_MS, 0);
   desktop_ = atspi_get_desktop(0);

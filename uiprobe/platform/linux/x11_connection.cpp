@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "uiprobe/platform/linux/bounded_call.h"
 #include "uiprobe/platform/linux/quiet_stderr.h"
 
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+constexpr std::chrono::milliseconds OPEN_TIMEOUT{250};
 
 // A property read never needs more than this many 32-bit items (a client list) or bytes.
 constexpr long MAX_PROPERTY_ITEMS = 1 << 16;
@@ -28,9 +31,10 @@ Display* X11Connection::display() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return nullptr;
   XSetErrorHandler(ignoreXError);
-  // NOTE: Xlib prints the server's refusal ("No protocol specified") on its own.
+  // NOTE: Xlib prints the server's refusal ("No protocol specified") on its own, and waits
+  // without end for a server that is stopped.
   QuietStderr quiet;
-  display_ = XOpenDisplay(nullptr);
+  display_ = callWithin<Display*>(OPEN_TIMEOUT, [] { return XOpenDisplay(nullptr); }).value_or(nullptr);
   return display_;
 }
 
