@@ -12,7 +12,8 @@ int runDaemon(std::istream& in, std::ostream& out, platform::Platform& platform)
   startUp(context);
   LineReader reader(in);
   while (const auto line = reader.next()) {
-    serveLine(context, *line);
+    if (line->tooLong) responder.respondError("invalid JSON");
+    else serveLine(context, line->text);
     // Nobody reads our answers any more: keep no request waiting for one.
     if (responder.closed()) break;
   }
