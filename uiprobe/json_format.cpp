@@ -8,27 +8,29 @@
 namespace uiprobe {
 namespace {
 
+bool needsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
 void appendEscaped(std::string& out, std::string_view text) {
   constexpr std::string_view HEX = "0123456789abcdef";
-  out.reserve(out.size() + text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  std::size_t runStart = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!needsEscape(byte)) continue;  // UTF-8 lead and continuation bytes are all >= 0x80
+    out.append(text, runStart, i - runStart);
+    runStart = i + 1;
+    switch (byte) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (byte < 0x20) {
-          out += "\\u00";
-          out.push_back(HEX[byte >> 4]);
-          out.push_back(HEX[byte & 0x0F]);
-        } else {
-          out.push_back(c);  // UTF-8 continuation and lead bytes are all >= 0x80: unchanged
-        }
+        out += "\\u00";
+        out.push_back(HEX[byte >> 4]);
+        out.push_back(HEX[byte & 0x0F]);
     }
   }
+  out.append(text, runStart, std::string_view::npos);
 }
 
 void appendStringMember(std::string& out, std::string_view key, std::string_view value) {
@@ -96,6 +98,7 @@ void appendEnvelopeHead(std::string& out, const AppInfo& app, double timestamp) 
 
 std::string escapeJSON(std::string_view text) {
   std::string out;
+  out.reserve(text.size());
   appendEscaped(out, text);
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -80,20 +81,34 @@ std::string sanitizeUtf8(std::string_view text) {
 
 GraphemePrefix takeGraphemes(std::string_view text, std::size_t maxCharacters) {
   GraphemePrefix prefix;
-  if (maxCharacters == 0) {
-    prefix.truncated = !text.empty();
+  // Most attribute texts are short ASCII: no more characters than bytes, nothing to repair.
+  if (text.size() <= maxCharacters &&
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    prefix.text.assign(text);
     return prefix;
   }
   std::size_t characters = 0;
   utf8proc_int32_t breakState = 0;
   char32_t previous = 0;
   std::size_t pos = 0;
+  // While the text is valid the prefix is a plain cut of it, made once at the end; the first
+  // ill-formed sequence switches to copying piece by piece with replacements.
+  bool repairing = false;
   while (pos < text.size()) {
     const DecodedScalar decoded = decodeAt(text, pos);
     const char32_t scalar = decoded.valid ? decoded.scalar : REPLACEMENT_SCALAR;
-    const bool startsCharacter =
-        characters == 0 || utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
-                                                             static_cast<utf8proc_int32_t>(scalar), &breakState);
+    bool startsCharacter = true;
+    if (characters > 0) {
+      if (previous < 0x80 && scalar < 0x80) {
+        // Between two ASCII characters there is always a boundary except inside CR LF; the
+        // segmenter's state may restart after any boundary.
+        startsCharacter = !(previous == '\r' && scalar == '\n');
+        if (startsCharacter) breakState = 0;
+      } else {
+        startsCharacter = utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(previous),
+                                                           static_cast<utf8proc_int32_t>(scalar), &breakState);
+      }
+    }
     if (startsCharacter) {
       if (characters == maxCharacters) {
         prefix.truncated = true;
@@ -101,14 +116,21 @@ GraphemePrefix takeGraphemes(std::string_view text, std::size_t maxCharacters) {
       }
       ++characters;
     }
-    if (decoded.valid) {
-      prefix.text.append(text.substr(pos, decoded.length));
-    } else {
-      prefix.text.append(REPLACEMENT_CHARACTER);
+    if (!decoded.valid && !repairing) {
+      repairing = true;
+      prefix.text.assign(text.substr(0, pos));
+    }
+    if (repairing) {
+      if (decoded.valid) {
+        prefix.text.append(text.substr(pos, decoded.length));
+      } else {
+        prefix.text.append(REPLACEMENT_CHARACTER);
+      }
     }
     previous = scalar;
     pos += decoded.length;
   }
+  if (!repairing) prefix.text.assign(text.substr(0, pos));
   return prefix;
 }
 

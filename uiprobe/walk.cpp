@@ -1,5 +1,6 @@
 #include "uiprobe/walk.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -22,6 +23,38 @@ int64_t nodeCap(int64_t maxElements) {
 }
 
 namespace {
+
+// The elements on the current path, to recognise an element listed below itself. Shallow
+// paths (all of them, in a sound tree) are scanned directly, which beats hashing; only the
+// part of a path deeper than SCANNED_DEPTH goes into a hash set.
+class AncestorSet {
+ public:
+  void push(ElementHandle element) {
+    if (shallow_.size() < SCANNED_DEPTH) {
+      shallow_.push_back(element);
+    } else {
+      deep_.push_back(element);
+      deepLookup_.insert(element);
+    }
+  }
+  void pop() {
+    if (!deep_.empty()) {
+      deepLookup_.erase(deepLookup_.find(deep_.back()));
+      deep_.pop_back();
+    } else {
+      shallow_.pop_back();
+    }
+  }
+  bool contains(ElementHandle element) const {
+    return std::find(shallow_.begin(), shallow_.end(), element) != shallow_.end() || deepLookup_.contains(element);
+  }
+
+ private:
+  static constexpr std::size_t SCANNED_DEPTH = 32;
+  std::vector<ElementHandle> shallow_;
+  std::vector<ElementHandle> deep_;
+  std::unordered_multiset<ElementHandle> deepLookup_;
+};
 
 // One element on the current path whose children are being walked.
 struct PathEntry {
@@ -85,8 +118,8 @@ std::unique_ptr<TreeNode> walkElement(WalkContext& context, ElementHandle elemen
   if (!first) return nullptr;
 
   std::vector<PathEntry> path;
-  std::unordered_set<ElementHandle> onPath;
-  onPath.insert(first->element);
+  AncestorSet onPath;
+  onPath.push(first->element);
   path.push_back(std::move(*first));
 
   while (true) {
@@ -100,14 +133,14 @@ std::unique_ptr<TreeNode> walkElement(WalkContext& context, ElementHandle elemen
       if (onPath.contains(child)) continue;  // a cycle: the element is its own ancestor
       std::optional<PathEntry> next = visitElement(context, child, top.depth + 1, top.node->id, top.keptChildren);
       if (next) {
-        onPath.insert(child);
+        onPath.push(child);
         path.push_back(std::move(*next));  // `top` is not used past this point
       }
       continue;
     }
 
     std::unique_ptr<TreeNode> finished = finishElement(context, top);
-    onPath.erase(top.element);
+    onPath.pop();
     path.pop_back();
     if (path.empty()) return finished;
     if (finished) {

@@ -3,7 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -47,17 +48,34 @@ struct BigApp {
   FakePlatform fake;
 };
 
+// Counts what is written and keeps none of it, so the stream costs the run nothing.
+class CountingBuffer final : public std::streambuf {
+ public:
+  std::size_t bytes = 0;
+
+ protected:
+  std::streamsize xsputn(const char*, std::streamsize count) override {
+    bytes += static_cast<std::size_t>(count);
+    return count;
+  }
+  int_type overflow(int_type c) override {
+    ++bytes;
+    return traits_type::not_eof(c);
+  }
+};
+
 void runWith(benchmark::State& state, std::vector<std::string> args) {
   BigApp app;
   args.insert(args.begin(), "uiprobe");
-  std::size_t bytes = 0;
+  CountingBuffer outBuffer;
+  CountingBuffer errBuffer;
+  std::ostream out(&outBuffer);
+  std::ostream err(&errBuffer);
   for (auto _ : state) {
-    std::ostringstream out;
-    std::ostringstream err;
+    outBuffer.bytes = 0;
     benchmark::DoNotOptimize(runSnapshot(args, app.fake, out, err));
-    bytes = out.str().size();
   }
-  state.counters["output_bytes"] = static_cast<double>(bytes);
+  state.counters["output_bytes"] = static_cast<double>(outBuffer.bytes);
 }
 
 // Walk all 10,000, prune to 5,000, write the JSON.
