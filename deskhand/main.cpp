@@ -9,9 +9,9 @@ int main() {
   // A host that closed our output must end the daemon through a failed write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+  // Own buffers for the standard streams instead of C stdio's per-character locking; the
+  // daemon flushes every answer itself, so reading need not flush output first.
   std::ios::sync_with_stdio(false);
-  static char inputBuffer[1 << 16];
-  std::cin.rdbuf()->pubsetbuf(inputBuffer, sizeof inputBuffer);
   std::cin.tie(nullptr);
 
   const auto platform = deskhand::platform::makePlatform();
