@@ -8,7 +8,7 @@ BUILD_PACKAGES=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev libyuv-dev
-  libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
+  libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
 )
 DESKTOP_PACKAGES=(

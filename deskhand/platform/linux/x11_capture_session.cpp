@@ -4,6 +4,7 @@
 #include <sys/shm.h>
 #include <xcb/composite.h>
 #include <xcb/randr.h>
+#include <xcb/shape.h>
 #include <xcb/shm.h>
 
 #include <cstring>
@@ -76,7 +77,7 @@ void X11CaptureSession::disconnect() {
   shm_ = ShmTarget{};
   xcb_disconnect(connection_);
   connection_ = nullptr;
-  hasShm_ = hasRandrMonitors_ = windowsRedirected_ = false;
+  hasShm_ = hasRandrMonitors_ = hasShape_ = windowsRedirected_ = false;
 }
 
 void X11CaptureSession::internAtoms() {
@@ -97,6 +98,9 @@ void X11CaptureSession::probeExtensions() {
   auto shmCookie = xcb_shm_query_version(connection_);
   auto randrCookie = xcb_randr_query_version(connection_, 1, 5);
   auto compositeCookie = xcb_composite_query_version(connection_, 0, 2);
+
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
+  hasShape_ = shape != nullptr && shape->present != 0;
 
   XcbReply<xcb_shm_query_version_reply_t> shm(xcb_shm_query_version_reply(connection_, shmCookie, nullptr));
   hasShm_ = shm != nullptr;

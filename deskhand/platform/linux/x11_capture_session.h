@@ -92,6 +92,8 @@ class X11CaptureSession {
   uint8_t rootDepth() const { return rootDepth_; }
   const Atoms& atoms() const { return atoms_; }
   bool hasRandrMonitors() const { return hasRandrMonitors_; }
+  // True when the server has the SHAPE extension (windows may be other than rectangles).
+  bool hasShape() const { return hasShape_; }
   // True when the top-level windows are redirected, so each keeps its whole content off screen
   // (what composing a picture without some of them reads).
   bool windowsRedirected() const { return windowsRedirected_; }
@@ -118,6 +120,7 @@ class X11CaptureSession {
   Atoms atoms_;
   bool hasShm_ = false;
   bool hasRandrMonitors_ = false;
+  bool hasShape_ = false;
   bool windowsRedirected_ = false;
   ShmTarget shm_;
 };

@@ -1,6 +1,7 @@
 #include "deskhand/platform/linux/x11_compose.h"
 
 #include <xcb/composite.h>
+#include <xcb/shape.h>
 
 #include <vector>
 
@@ -44,6 +45,42 @@ std::optional<Image> rootBackground(X11CaptureSession& session, const PixelRect&
   return background;
 }
 
+// A shape with more pieces than this is painted as its whole rectangle: no real window needs
+// more, and a hostile one must not cost us a paint per pixel.
+constexpr int MAX_SHAPE_RECTANGLES = 4096;
+
+// The parts of a window that show on screen, relative to its outer top-left corner (border
+// included): its bounding shape's rectangles, or the whole window when it has no shape. Frames
+// with rounded corners are shaped; what lies outside the shape in the window's pixmap is not
+// on screen.
+std::vector<PixelRect> shownParts(X11CaptureSession& session, const TopLevelWindow& window) {
+  PixelRect whole{0, 0, window.outer.width, window.outer.height};
+  if (!session.hasShape()) return {whole};
+  xcb_connection_t* connection = session.connection();
+  XcbReply<xcb_shape_get_rectangles_reply_t> reply(xcb_shape_get_rectangles_reply(
+      connection, xcb_shape_get_rectangles(connection, window.window, XCB_SHAPE_SK_BOUNDING), nullptr));
+  if (!reply) return {whole};
+  int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
+  if (count > MAX_SHAPE_RECTANGLES) return {whole};
+  const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+  std::vector<PixelRect> parts;
+  for (int i = 0; i < count; ++i) {
+    // Shape rectangles are relative to the window's inside corner, the border lying at negative
+    // coordinates.
+    PixelRect part{rectangles[i].x + int64_t{window.borderWidth}, rectangles[i].y + int64_t{window.borderWidth},
+                   rectangles[i].width, rectangles[i].height};
+    part = intersect(part, whole);
+    if (!part.empty()) parts.push_back(part);
+  }
+  return parts;
+}
+
+// The part of `image` at (x, y) of size width x height, sharing its pixels.
+Image view(const Image& image, const PixelRect& part) {
+  return Image{part.width, part.height, image.stride, image.layout,
+               std::shared_ptr<const uint8_t>(image.pixels, image.pixels.get() + part.y * image.stride + part.x * 4)};
+}
+
 }  // namespace
 
 ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area,
@@ -83,7 +120,15 @@ ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area
                                           visible.height},
                                 *format, true);
     xcb_free_pixmap(connection, pixmap);
-    if (content) canvas.paint(*content, visible.x - area.x, visible.y - area.y, window.depth == 32);
+    if (!content) continue;
+    // `content` covers `visible`; paint only what the window's shape shows of it.
+    PixelRect read{visible.x - window.outer.x, visible.y - window.outer.y, visible.width, visible.height};
+    for (const PixelRect& shown : shownParts(session, window)) {
+      PixelRect part = intersect(shown, read);
+      if (part.empty()) continue;
+      canvas.paint(view(*content, PixelRect{part.x - read.x, part.y - read.y, part.width, part.height}),
+                   window.outer.x + part.x - area.x, window.outer.y + part.y - area.y, window.depth == 32);
+    }
   }
   if (!session.healthy()) return {ComposeOutcome::Failed, std::nullopt};
   return {ComposeOutcome::Composed, std::move(canvas).toImage()};

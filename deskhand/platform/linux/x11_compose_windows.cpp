@@ -119,6 +119,7 @@ std::vector<TopLevelWindow> listTopLevelWindows(X11CaptureSession& session) {
     window.window = stack[i];
     window.outer = PixelRect{geometry->x, geometry->y, int64_t{geometry->width} + 2 * geometry->border_width,
                              int64_t{geometry->height} + 2 * geometry->border_width};
+    window.borderWidth = geometry->border_width;
     window.depth = geometry->depth;
     window.visual = attributes->visual;
     shown.push_back(window);

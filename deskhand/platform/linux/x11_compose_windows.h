@@ -20,6 +20,7 @@ struct TopLevelWindow {
   xcb_window_t window = XCB_WINDOW_NONE;  // the root's child: what is painted
   xcb_window_t client = XCB_WINDOW_NONE;  // where the application's properties were read
   PixelRect outer;                        // root coordinates, border included
+  uint16_t borderWidth = 0;
   uint8_t depth = 0;
   xcb_visualid_t visual = 0;
   // The application id (_GTK_APPLICATION_ID), else the WM_CLASS class, else empty.
