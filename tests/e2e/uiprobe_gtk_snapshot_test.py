@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop  # noqa: E402
+from desktop import MARKER, Desktop  # noqa: E402
 
 UIPROBE = None
 APP_NAME = "gtk3-widget-factory"
@@ -41,6 +41,25 @@ def walk(nodes):
 
 def find(tree, role, name):
     return [n for n in walk(tree) if n["role"] == role and n.get("name") == name]
+
+
+def marked_pids(desk):
+    """The processes of this desktop, the ones its buses started included."""
+    needle = f"{MARKER}={desk.env[MARKER]}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if entry.isdigit() and needle in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
+
+
+def cmdline(pid):
+    with open(f"/proc/{pid}/cmdline", "rb") as f:
+        return f.read()
 
 
 class UiprobeOnGtk(unittest.TestCase):
@@ -207,6 +226,30 @@ class UiprobeOnGtk(unittest.TestCase):
         self.assertEqual(doc["app"]["pid"], self.app.pid)
         self.assertEqual(doc["nodeCount"], sum(1 for _ in walk(doc["tree"])))
         # The application answers again afterwards.
+        self.assertTrue(self.poll(lambda d: d["nodeCount"] > 0))
+
+    def test_stopped_servers_cannot_hold_the_run(self):
+        # Xlib and libatspi's own registration wait without end on a server that is stopped.
+        accessibility_bus = [pid for pid in marked_pids(self.desk)
+                             if b"accessibility.conf" in cmdline(pid)]
+        self.assertEqual(len(accessibility_bus), 1)
+        cases = (
+            (accessibility_bus[0], (), 0),  # the window still names the frontmost application
+            (self.desk.server_pid, (), 1),  # no display: no frontmost application
+            (self.desk.server_pid, ("--target-pid", str(self.app.pid)), 0),
+        )
+        for pid, args, expected_status in cases:
+            with self.subTest(stopped=cmdline(pid).split(b"\0")[0], args=args):
+                os.kill(pid, signal.SIGSTOP)
+                try:
+                    status, out = self.uiprobe(*args)
+                finally:
+                    os.kill(pid, signal.SIGCONT)
+                self.assertEqual(status, expected_status, out)
+                doc = json.loads(out)
+                if status == 0:
+                    self.assertEqual((doc["app"]["pid"], doc["nodeCount"], doc["tree"]),
+                                     (self.app.pid, 0, []))
         self.assertTrue(self.poll(lambda d: d["nodeCount"] > 0))
 
     def poll(self, found, timeout=5):
