@@ -1,10 +1,11 @@
-"""uiprobe's AT-SPI backend on gtk3-widget-factory, beside the pyatspi walker, in one run.
+"""uiprobe binaries on gtk3-widget-factory, beside the pyatspi walker, in one run.
 
-    /usr/bin/python3 bench/uiprobe_atspi.py build/uiprobe/uiprobe [ROUNDS]
+    /usr/bin/python3 bench/uiprobe_atspi.py [--rounds N] BINARY...
 
-Starts a private desktop (tests/e2e/desktop.py) with the widget factory, then in each round
-runs, one after the other on the same application:
-- uiprobe with its defaults (depth 6, 150 elements) and with limits that never bind
+for example build/uiprobe/platform/linux/uiprobe-atspi (the libatspi reader). Starts a private
+desktop (tests/e2e/desktop.py) with the widget factory, then in each round runs, one after the
+other on the same application:
+- each binary with its defaults (depth 6, 150 elements) and with limits that never bind
   (--max-depth 1000 --max-elements 1000000), so its 0.5 s budget alone ends the walk;
 - bench/pyatspi_walker.py with the same 0.5 s budget, and without a budget (the whole tree).
 Nodes are the elements kept by the same rules (skipped roles and empty leaves left out).
@@ -58,17 +59,22 @@ def summary(runs, key):
 
 
 def main():
-    uiprobe = os.path.abspath(sys.argv[1])
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 10
-    kinds = {
-        "uiprobe, defaults (depth 6, 150 elements)":
-            lambda d, p: uiprobe_run(d, uiprobe, p),
-        "uiprobe, only the 0.5 s budget binds":
-            lambda d, p: uiprobe_run(d, uiprobe, p, "--max-depth", "1000",
-                                     "--max-elements", "1000000"),
-        "pyatspi walker, 0.5 s budget": lambda d, p: walker_run(d, p, 0.5),
-        "pyatspi walker, whole tree": lambda d, p: walker_run(d, p, 0),
-    }
+    args = sys.argv[1:]
+    rounds = 10
+    if "--rounds" in args:
+        at = args.index("--rounds")
+        rounds = int(args[at + 1])
+        del args[at:at + 2]
+    kinds = {}
+    for binary in (os.path.abspath(a) for a in args):
+        label = os.path.basename(binary)
+        kinds[f"{label}, defaults (depth 6, 150 elements)"] = \
+            lambda d, p, b=binary: uiprobe_run(d, b, p)
+        kinds[f"{label}, only the 0.5 s budget binds"] = \
+            lambda d, p, b=binary: uiprobe_run(d, b, p, "--max-depth", "1000",
+                                               "--max-elements", "1000000")
+    kinds["pyatspi walker, 0.5 s budget"] = lambda d, p: walker_run(d, p, 0.5)
+    kinds["pyatspi walker, whole tree"] = lambda d, p: walker_run(d, p, 0)
     results = {name: [] for name in kinds}
     with Desktop() as desk:
         app = desk.start_app(["gtk3-widget-factory"])
