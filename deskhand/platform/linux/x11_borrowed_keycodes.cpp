@@ -41,6 +41,7 @@ std::optional<KeyboardMap::Key> BorrowedKeycodes::keyFor(KeySymbol keysym) {
   if (auto key = map_->find(keysym)) return key;
   if (spare_.empty()) {
     if (bound_.empty()) return std::nullopt;  // the map has no spare keycode at all
+    xcb_flush(connection_);  // what this event pressed so far goes out before the pause
     settle();
     spare_.assign(bound_.rbegin(), bound_.rend());
     bound_.clear();
@@ -71,7 +72,6 @@ std::chrono::microseconds BorrowedKeycodes::settleDelay() const {
 
 void BorrowedKeycodes::settle() {
   if (bound_.empty()) return;
-  xcb_flush(connection_);
   sleep_(settleDelay());
   pressesSinceBinding_ = 0;
 }

@@ -39,7 +39,8 @@ class BorrowedKeycodes {
   void notePress();
 
   bool holdsAny() const { return !originals_.empty(); }
-  // Waits until clients have looked up what was typed with the bindings.
+  // Waits until clients have looked up what was typed with the bindings. Sends nothing, so
+  // it may run while the connection is not ours to use; everything typed must be flushed.
   void settle();
   // Gives every borrowed keycode its own keysyms back (requests only: the caller syncs).
   void giveBack();

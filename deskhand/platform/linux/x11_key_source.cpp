@@ -16,13 +16,15 @@ X11KeySource::X11KeySource(X11Events& events) : events_(events) {
 }
 
 X11KeySource::~X11KeySource() {
+  bool mustSettle = false;
   {
     std::lock_guard lock(events_.mutex_);
     releaseEverything();
+    mustSettle = keycodes_ && keycodes_->holdsAny() && ready();
   }
   // Outside the lock: the watcher's thread may need it while we wait, and a termination
   // signal cuts the wait short.
-  if (keycodes_ && keycodes_->holdsAny()) keycodes_->settle();
+  if (mustSettle) keycodes_->settle();
   {
     std::lock_guard lock(events_.mutex_);
     if (keycodes_ && connection_ == events_.connection_.get() &&
