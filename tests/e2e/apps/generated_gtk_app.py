@@ -20,6 +20,8 @@ gi.require_version("Gtk", "3.0")
 from gi.repository import GLib, Gtk  # noqa: E402
 
 TICK_MS = 5
+# Often enough to change several times during one read, rarely enough not to load the X server.
+CHANGE_MS = 25
 
 
 class LoopLatency:
@@ -81,14 +83,14 @@ def wide(window, children):
 
 
 class Changing:
-    """Labels come and go and change their text every few milliseconds."""
+    """Labels come and go and change their text, every CHANGE_MS."""
 
     def __init__(self):
         self.box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
         self.count = 0
         for _ in range(200):
             self.add()
-        GLib.timeout_add(2, self.change)
+        GLib.timeout_add(CHANGE_MS, self.change)
 
     def add(self):
         self.count += 1

@@ -65,7 +65,6 @@ void DbusDesktop::readNames() {
   if (!bus()) return;
   struct Answers {
     std::unordered_map<std::string, std::string> names;
-    std::unordered_set<std::string> unanswered;
     std::size_t pending = 0;
   };
   auto answers = std::make_shared<Answers>();
@@ -77,12 +76,12 @@ void DbusDesktop::readNames() {
     ++answers->pending;
     bus_->submit({3, index++}, std::move(*call), [answers, busName = application.busName](DBusMessage* reply) {
       --answers->pending;
-      if (!reply) answers->unanswered.insert(busName);
       if (auto name = dbus::readString(reply); name && !name->empty()) answers->names[busName] = *name;
     });
   }
+  // An application slow to give its name is not taken for stopped: only its own socket
+  // decides that, and its name falls back to its window's.
   bus_->runUntil([&] { return answers->pending == 0; }, deadlineNs_);
-  for (const std::string& busName : answers->unanswered) markStalled(busName);
   *names_ = answers->names;
 }
 

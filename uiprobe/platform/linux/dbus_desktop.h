@@ -46,7 +46,7 @@ class DbusDesktop {
   // The pid of the first application with a top-level element in the ACTIVE state.
   std::optional<int32_t> pidWithActiveWindow();
 
-  // An application that let a call time out is not asked again in this run.
+  // An application that let GetApplicationBusAddress time out is not asked again in this run.
   bool isStalled(const std::string& busName) const { return stalled_.count(busName) > 0; }
   void markStalled(const std::string& busName) { stalled_.insert(busName); }
 

@@ -16,6 +16,11 @@ constexpr std::array<std::string_view, 7> WALK_SKIPPED_ROLES = {
 
 constexpr uint32_t SCREEN_COORDINATES = 0;  // ATSPI_COORD_TYPE_SCREEN
 
+// How many levels below the deepest one the walk has reached are read ahead. The first descent
+// then costs about one round trip per level instead of two, and a depth limit wastes at most
+// this many levels of calls.
+constexpr int32_t READ_AHEAD_LEVELS = 1;
+
 // Calls of one element leave in this order, before anything of its children (whose positions
 // continue with 1 and up where these continue with 0).
 uint32_t rankOf(Fact fact) { return static_cast<uint32_t>(fact); }
@@ -152,7 +157,7 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
       break;
   }
   stateOf(element, fact) = FetchState::done;
-  if (fact == Fact::children && element.children.value && element.depth + 1 <= deepestWalked_) {
+  if (fact == Fact::children && element.children.value && isAhead(element.depth + 1)) {
     for (ElementHandle child : *element.children.value) requestBaseFacts(child);
   }
   readAhead(handle);
@@ -174,7 +179,7 @@ bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {
 
 void DbusElementReader::readAhead(ElementHandle handle) {
   const ElementRecord& element = record(handle);
-  if (element.depth < 0 || element.depth > deepestWalked_) return;
+  if (element.depth < 0 || !isAhead(element.depth)) return;
   if (!element.role.isDone() || !element.states.isDone() || !element.interfaces.isDone() ||
       !element.properties.isDone()) {
     return;
@@ -203,12 +208,17 @@ void DbusElementReader::readAhead(ElementHandle handle) {
   }
 }
 
+bool DbusElementReader::isAhead(int32_t depth) const { return depth <= deepestWalked_ + READ_AHEAD_LEVELS; }
+
 void DbusElementReader::noteWalkDepth(int32_t depth) {
   if (depth <= deepestWalked_) return;
   deepestWalked_ = depth;
-  // The walk went one level deeper than read ahead so far: read that level ahead too.
+  // The walk went deeper than read ahead so far: read the new levels ahead too.
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    if (records_[i].depth == depth) requestBaseFacts(i + 1);
+    if (records_[i].depth >= 0 && isAhead(records_[i].depth)) {
+      requestBaseFacts(i + 1);
+      readAhead(i + 1);
+    }
   }
 }
 

@@ -83,6 +83,7 @@ class DbusElementReader {
   // Queues what the known facts of an element call for next.
   void readAhead(ElementHandle handle);
   void noteWalkDepth(int32_t depth);
+  bool isAhead(int32_t depth) const;
   bool isSkippedByWalk(const ElementRecord& record) const;
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
 
