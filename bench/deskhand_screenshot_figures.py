@@ -76,6 +76,12 @@ class Daemon:
             raise RuntimeError(f"{line} answered {response[:200]!r}")
         return elapsed, answer
 
+    def cpu_ms(self):
+        """User plus system CPU time the daemon has used so far."""
+        with open(f"/proc/{self.proc.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
     def peak_kib(self):
         with open(f"/proc/{self.proc.pid}/status") as status:
             for line in status:
@@ -143,8 +149,11 @@ def main():
         pillow_peer.shot()
         times = {key: [] for key in ("shot", "region", "pillow", "encode", "scrot", "import")}
         peer_every = 3
+        shot_cpu = 0.0
         for i in range(args.shots):
+            cpu_before = daemon.cpu_ms()
             times["shot"].append(daemon.timed(SCREENSHOT)[0])
+            shot_cpu += daemon.cpu_ms() - cpu_before
             times["region"].append(daemon.timed(REGION)[0])
             pillow_times = pillow_peer.shot()
             times["pillow"].append(pillow_times["whole"])
@@ -175,6 +184,7 @@ def main():
         for name, ms in rows:
             print(f"| {name} | {ms:.1f} |")
         print()
+        print(f"- deskhand CPU time per `screenshot` (its own process, mean): {shot_cpu / args.shots:.1f} ms")
         print(f"- deskhand / fastest peer: {shot / fastest_peer:.2f} (goal at most 0.25)")
         print(f"- deskhand / JPEG encode alone: {shot / pillow['encode']:.2f} (goal at most 2)")
         print(f"- deskhand peak memory (VmHWM): {peak_kib / 1024:.1f} MiB after all shots "
