@@ -24,9 +24,9 @@ int64_t nodeCap(int64_t maxElements) {
 
 namespace {
 
-// The elements on the current path, to recognise an element listed below itself. Shallow
-// paths (all of them, in a sound tree) are scanned directly, which beats hashing; only the
-// part of a path deeper than SCANNED_DEPTH goes into a hash set.
+// The elements on the current path, to recognise an element listed below itself. The first
+// SCANNED_DEPTH levels (all there are with the usual depth limits) are scanned directly, which
+// beats hashing; only the part of a path below them goes into a hash set.
 class AncestorSet {
  public:
   void push(ElementHandle element) {

@@ -159,6 +159,21 @@ TEST_F(Walk, ACycleEndsWhereAnElementWouldRepeatItsAncestor) {
                                  R"("name":"G","children":[{"id":"0.0.0","role":"AXButton","name":"B"}]}]})");
 }
 
+TEST_F(Walk, ACycleDeepDownEndsToo) {
+  // Deep paths are checked through a hash set rather than by scanning.
+  auto& ax = fake.fakeAccessibility;
+  std::vector<ElementHandle> chain;
+  for (int i = 0; i < 50; ++i) chain.push_back(ax.add(element("AXGroup").title(std::to_string(i))));
+  for (int i = 0; i + 1 < 50; ++i) ax.setChildren(chain[i], {chain[i + 1]});
+  ax.setChildren(chain[49], {chain[40], chain[3]});
+  opts.maxDepth = 1000;
+  opts.maxElements = 1000;
+  WalkContext context(ax, budget, opts);
+  const auto root = walkElement(context, chain[0], 0, std::nullopt, 0);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(countNodes(*root), 50);
+}
+
 TEST_F(Walk, SharedElementsThatAreNotAncestorsAreWalkedEachTime) {
   auto& ax = fake.fakeAccessibility;
   const ElementHandle shared = ax.add(element("AXButton").title("S"));
