@@ -114,8 +114,11 @@ def main():
             print(f"screenshot saved to {os.path.relpath(path, ROOT)}")
 
         if os.path.exists(uiprobe):
-            snapshot = desk.run([uiprobe, "--target-pid", str(app.pid), "--format", "llm-text"])
-            seen = [line for line in snapshot.stdout.splitlines() if "deskhand" in line]
+            try:
+                snapshot = desk.run([uiprobe, "--target-pid", str(app.pid), "--format", "llm-text"])
+                seen = [line.strip() for line in snapshot.stdout.splitlines() if "deskhand" in line]
+            except subprocess.TimeoutExpired:
+                seen = ["(no snapshot in time)"]
             print("uiprobe sees:", *(seen or ["(the field is not among its elements)"]), sep="\n  ")
 
         typed = field_query(desk, app.pid, [x, y, w, h])["text"]
