@@ -93,14 +93,15 @@ void handleScreenshot(Context& context, const Command& command) {
   request.excludedApplications = excludedApplicationsFor(*content, command.excludeBundleId);
   request.width = std::max<int64_t>(display->width, 1);
   request.height = std::max<int64_t>(display->height, 1);
-  const std::optional<platform::Image> captured = captureImageSync(context, std::move(request));
-  if (!captured) {
+  std::optional<platform::Image> picture = captureImageSync(context, std::move(request));
+  if (!picture) {
     context.out.respondError("screenshot capture failed");
     return;
   }
 
-  const std::optional<platform::Image> scaled = image::scaleImage(*captured, width, height);
-  std::optional<std::string> payload = scaled ? jpegPayload(*scaled, factor) : std::nullopt;
+  // Replacing the capture by its scaled copy frees the capture before the encoder allocates.
+  picture = image::scaleImage(*picture, width, height);
+  std::optional<std::string> payload = picture ? jpegPayload(*picture, factor) : std::nullopt;
   if (!payload) {
     context.out.respondError("screenshot encode failed");
     return;

@@ -35,13 +35,16 @@ std::optional<platform::Image> scaleImage(const platform::Image& source, int64_t
   // NOTE: libyuv's packed-pixel scaler weighs neighbours by 7-bit fractions that sum to 127/128,
   // which darkens every picture by about 1%; its plane scaler is exact. So the channels are
   // scaled as planes. The channel order does not matter here and is kept as it came.
-  const Planes from(source.width, source.height);
-  libyuv::SplitARGBPlane(source.pixels.get(), static_cast<int>(source.stride), from.plane(0), from.width,
-                         from.plane(1), from.width, from.plane(2), from.width, nullptr, 0, from.width, from.height);
   const Planes to(width, height);
-  for (int channel = 0; channel < 3; ++channel) {
-    libyuv::ScalePlane(from.plane(channel), from.width, from.width, from.height, to.plane(channel), to.width,
-                       to.width, to.height, libyuv::kFilterBox);
+  {
+    // Released before the output is allocated: the peak is what a screenshot costs in memory.
+    const Planes from(source.width, source.height);
+    libyuv::SplitARGBPlane(source.pixels.get(), static_cast<int>(source.stride), from.plane(0), from.width,
+                           from.plane(1), from.width, from.plane(2), from.width, nullptr, 0, from.width, from.height);
+    for (int channel = 0; channel < 3; ++channel) {
+      libyuv::ScalePlane(from.plane(channel), from.width, from.width, from.height, to.plane(channel), to.width,
+                         to.width, to.height, libyuv::kFilterBox);
+    }
   }
 
   const int64_t stride = width * 4;

@@ -194,14 +194,14 @@ TEST_F(ScreenshotTest, ExcludedApplicationsMatchTheWholeIdentifierExactly) {
     const char* request;
     std::vector<std::string> excluded;
   };
-  for (const Case& c : {Case{R"({"action":"screenshot"})", {}},
-                        Case{R"({"action":"screenshot","excludeBundleId":null})", {}},
-                        Case{R"({"action":"screenshot","excludeBundleId":"com.a"})", {"com.a", "com.a"}},
-                        Case{R"({"action":"screenshot","excludeBundleId":"COM.A"})", {}},
-                        Case{R"({"action":"screenshot","excludeBundleId":"com.a "})", {}},
-                        Case{R"({"action":"screenshot","excludeBundleId":"com."})", {}},
-                        Case{R"({"action":"screenshot","excludeBundleId":""})", {""}},
-                        Case{R"({"action":"screenshot","excludeBundleId":"org.none"})", {}}}) {
+  for (const Case& c : {Case{R"({"action":"screenshot","width":16,"height":16})", {}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":null})", {}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a"})", {"com.a", "com.a"}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"COM.A"})", {}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a "})", {}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com."})", {}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":""})", {""}},
+                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"org.none"})", {}}}) {
     ASSERT_TRUE(send(c.request).ok) << c.request;
     std::vector<std::string> got;
     for (const auto& excluded : lastCapture().excludedApplications) got.push_back(excluded.bundleIdentifier);
