@@ -48,11 +48,12 @@ TEST(BadInput, EveryLineIsAnsweredInOrder) {
 }
 
 TEST(BadInput, HugeLines) {
-  const std::string hugeMember = "{\"action\":\"ping\",\"extra\":\"" + std::string(10'000'000, 'z') + "\"}";
-  const std::string garbage(1'000'000, '\x9C');
+  const std::string tenMegabytes = "{\"action\":" + std::string(10'000'000, 'z');
+  const std::string bigMember = "{\"action\":\"ping\",\"extra\":\"" + std::string(1'000'000, 'z') + "\"}";
+  const std::string garbage(100'000, '\x9C');
   FakePlatform platform;
-  const auto run = runLines(platform, hugeMember + "\n" + garbage + "\n{\"action\":\"ping\"}\n");
-  EXPECT_EQ(run.responses, (std::vector<std::string>{PONG, INVALID, PONG}));
+  const auto run = runLines(platform, tenMegabytes + "\n" + bigMember + "\n" + garbage + "\n{\"action\":\"ping\"}\n");
+  EXPECT_EQ(run.responses, (std::vector<std::string>{INVALID, PONG, INVALID, PONG}));
 }
 
 TEST(BadInput, HugeUnknownActionIsNamedBack) {

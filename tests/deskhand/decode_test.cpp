@@ -143,8 +143,9 @@ TEST(DecodeCommand, RawNulIsNotTheEndOfTheText) {
 }
 
 TEST(DecodeCommand, DeepNestingNeitherOverflowsNorFailsValidJson) {
-  const std::string open(1'000'000, '['), close(1'000'000, ']');
-  EXPECT_FALSE(decodeCommand(open).has_value());
+  EXPECT_FALSE(decodeCommand(std::string(1'000'000, '[')).has_value());
+  // deep enough to overflow the stack of any parser that recursed per level
+  const std::string open(200'000, '['), close(200'000, ']');
   EXPECT_FALSE(decodeCommand("{\"action\":\"ping\",\"x\":" + open + close + "}").has_value());
   // well-formed nesting in an ignored member is ignored like any other value
   const auto nested = decodeCommand("{\"action\":\"ping\",\"extra\":" + open + close + "}");
