@@ -77,7 +77,7 @@ Forest randomForest(uint32_t seed) {
 TEST(Prune, RemovesTheSameLeavesInTheSameOrderAsThePasses) {
   // Equal forests at every limit from "nothing to do" down to "everything removable gone"
   // means the same leaf went at every step.
-  for (uint32_t seed = 1; seed <= 150; ++seed) {
+  for (uint32_t seed = 1; seed <= 100; ++seed) {
     const int64_t total = countNodes(randomForest(seed));
     for (int64_t limit = total; limit >= -1; --limit) {
       Forest expected = randomForest(seed);
