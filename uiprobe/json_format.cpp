@@ -51,8 +51,12 @@ void appendNodeHead(std::string& out, const TreeNode& node) {
   if (node.identifier) appendStringMember(out, "identifier", *node.identifier);
   if (node.bbox) {
     const Bbox& box = *node.bbox;
-    out += ",\"bbox\":[" + integerText(box[0]) + "," + integerText(box[1]) + "," + integerText(box[2]) + "," +
-           integerText(box[3]) + "]";
+    out += ",\"bbox\":[";
+    for (std::size_t i = 0; i < box.size(); ++i) {
+      if (i > 0) out.push_back(',');
+      appendInteger(out, box[i]);
+    }
+    out.push_back(']');
   }
   if (!node.enabled) out += ",\"enabled\":false";
   if (node.focused) out += ",\"focused\":true";
@@ -87,7 +91,7 @@ void appendEnvelopeHead(std::string& out, const AppInfo& app, double timestamp) 
   out += "{\"app\":{\"name\":\"";
   appendEscaped(out, app.name);
   out += "\",\"pid\":";
-  out += integerText(app.pid);
+  appendInteger(out, app.pid);
   out += ",\"bundleId\":\"";
   appendEscaped(out, app.bundleId);
   out += "\"},\"timestamp\":";
@@ -113,7 +117,7 @@ std::string snapshotDocument(const AppInfo& app, double timestamp, int64_t nodeC
   std::string out;
   appendEnvelopeHead(out, app, timestamp);
   out += ",\"nodeCount\":";
-  out += integerText(nodeCount);
+  appendInteger(out, nodeCount);
   out += ",\"tree\":[";
   for (std::size_t i = 0; i < roots.size(); ++i) {
     if (i > 0) out.push_back(',');

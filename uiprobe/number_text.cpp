@@ -67,6 +67,12 @@ std::string integerText(int64_t value) {
   return std::string(buffer.data(), result.ptr);
 }
 
+void appendInteger(std::string& out, int64_t value) {
+  std::array<char, 24> buffer{};
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  out.append(buffer.data(), result.ptr);
+}
+
 std::string timestampText(double value) {
   if (!std::isfinite(value)) return "0.0";
   return positional(shortestDigits(value), true);

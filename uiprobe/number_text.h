@@ -8,6 +8,8 @@ namespace uiprobe {
 
 // Integer in decimal: optional minus sign, no plus sign, no leading zeros.
 std::string integerText(int64_t value);
+// The same, appended to `out` without a temporary string.
+void appendInteger(std::string& out, int64_t value);
 
 // The shortest decimal digits that read back as `value`, written positionally (no exponent),
 // always with a point and at least one digit after it: 1700000000.0, 0.25, 1e-7 as 0.0000001.

@@ -86,7 +86,13 @@ std::optional<PathEntry> visitElement(WalkContext& context, ElementHandle elemen
   const bool enabled = getBoolAttr(ax, element, "AXEnabled").value_or(true);
   const bool focused = getBoolAttr(ax, element, "AXFocused").value_or(false);
 
-  std::string id = parentId ? std::string(*parentId) + "." + integerText(childIndex) : integerText(childIndex);
+  std::string id;
+  if (parentId) {
+    id.reserve(parentId->size() + 4);
+    id.append(*parentId);
+    id.push_back('.');
+  }
+  appendInteger(id, childIndex);
   PathEntry entry;
   entry.element = element;
   entry.depth = depth;
