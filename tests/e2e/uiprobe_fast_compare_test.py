@@ -77,6 +77,21 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
         self.assertLess(elapsed, HANG_BOUND_S)
         return run.stdout, elapsed
 
+    def wait_until_answering(self):
+        """libatspi fetches every application's whole cache (Cache.GetItems) when it meets it,
+        on each run of uiprobe-atspi: a large application stays busy for a while afterwards.
+        Waits until each answers a one-window snapshot quickly again, so that the next reading
+        is not measured against that backlog."""
+        for app in self.apps.values():
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                started = time.monotonic()
+                run = self.desk.run([FAST, "--target-pid", str(app.pid), "--max-depth", "0"],
+                                    timeout=30)
+                if '"nodeCount":1' in run.stdout and time.monotonic() - started < 0.3:
+                    break
+                time.sleep(0.2)
+
     def largest(self, binary, pid):
         """The fullest of a few runs: the one that got furthest before the budget ran out."""
         documents = [json.loads(self.snapshot(binary, pid)[0]) for _ in range(RUNS)]
@@ -90,6 +105,7 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
 
     def assert_same_tree(self, app):
         pid = self.apps[app].pid
+        self.wait_until_answering()
         fast = self.largest(FAST, pid)
         reference = self.largest(REFERENCE, pid)
         # Not the name: libatspi's first call to an application fetches its whole cache, and a
@@ -127,6 +143,7 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
 
     def test_text_format_of_both_readers_agrees_line_by_line(self):
         pid = self.apps["factory"].pid
+        self.wait_until_answering()
         fast = self.longest_text(FAST, pid)
         reference = self.longest_text(REFERENCE, pid)
         self.assertTrue(fast)
@@ -135,6 +152,7 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
 
     def test_changing_application_gives_whole_snapshots(self):
         pid = self.apps["changing"].pid
+        self.wait_until_answering()
         label = re.compile(r"^(Changing|Renamed) \d+$")
         windows_read = 0
         for _ in range(RUNS):
@@ -151,6 +169,7 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
 
     def test_stopped_application_does_not_hold_the_run(self):
         app = self.apps["nested"]
+        self.wait_until_answering()
         os.kill(app.pid, signal.SIGSTOP)
         try:
             output, _ = self.snapshot(FAST, app.pid)

@@ -20,6 +20,12 @@ constexpr uint32_t SCREEN_COORDINATES = 0;  // ATSPI_COORD_TYPE_SCREEN
 // then costs about one round trip per level instead of two, and a depth limit wastes at most
 // this many levels of calls.
 constexpr int32_t READ_AHEAD_LEVELS = 1;
+// Siblings read ahead of the one the walk is at: a window well beyond the calls in flight,
+// without queueing thousands of calls at once for a very wide container.
+constexpr std::size_t READ_AHEAD_SIBLINGS = 256;
+// A list longer than this cannot be walked within the budget; a hostile one could exhaust
+// memory.
+constexpr std::size_t MAX_CHILDREN = 100'000;
 
 // Calls of one element leave in this order, before anything of its children (whose positions
 // continue with 1 and up where these continue with 0).
@@ -97,7 +103,8 @@ DbusPipeline* DbusElementReader::pipelineFor(const ElementRecord& record) {
   return record.viaBus ? bus_ : direct_.get();
 }
 
-ElementHandle DbusElementReader::intern(const ObjectRef& ref, const ElementRecord& parent, uint32_t index) {
+ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle parentHandle, uint32_t index) {
+  const ElementRecord& parent = record(parentHandle);
   // The application's own socket names the application by its bus name, or not at all.
   const bool sameApplication = ref.busName.empty() || ref.busName == applicationBusName_;
   const std::string busName = sameApplication ? applicationBusName_ : ref.busName;
@@ -109,6 +116,8 @@ ElementHandle DbusElementReader::intern(const ObjectRef& ref, const ElementRecor
   child.position = parent.position;
   child.position.push_back(index + 1);
   child.depth = parent.depth + 1;
+  child.parent = parentHandle;
+  child.indexInParent = index;
   records_.push_back(std::move(child));
   return it->second;
 }
@@ -149,18 +158,28 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
     case Fact::text: element.text.value = readString(reply); break;
     case Fact::children:
       if (std::optional<std::vector<ObjectRef>> refs = readObjectRefs(reply)) {
+        const std::size_t count = std::min(refs->size(), MAX_CHILDREN);
         std::vector<ElementHandle> children;
-        children.reserve(refs->size());
-        for (uint32_t i = 0; i < refs->size(); ++i) children.push_back(intern((*refs)[i], element, i));
+        children.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) children.push_back(intern((*refs)[i], handle, i));
         element.children.value = std::move(children);
       }
       break;
   }
   stateOf(element, fact) = FetchState::done;
   if (fact == Fact::children && element.children.value && isAhead(element.depth + 1)) {
-    for (ElementHandle child : *element.children.value) requestBaseFacts(child);
+    readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
   }
   readAhead(handle);
+}
+
+void DbusElementReader::readChildrenAhead(ElementHandle parent, std::size_t end) {
+  ElementRecord& element = record(parent);
+  if (!element.children.value) return;
+  const std::vector<ElementHandle>& children = *element.children.value;
+  end = std::min(end, children.size());
+  for (std::size_t i = element.childrenAhead; i < end; ++i) requestBaseFacts(children[i]);
+  element.childrenAhead = uint32_t(std::max<std::size_t>(element.childrenAhead, end));
 }
 
 void DbusElementReader::requestBaseFacts(ElementHandle handle) {
@@ -215,8 +234,8 @@ void DbusElementReader::noteWalkDepth(int32_t depth) {
   deepestWalked_ = depth;
   // The walk went deeper than read ahead so far: read the new levels ahead too.
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    if (records_[i].depth >= 0 && isAhead(records_[i].depth)) {
-      requestBaseFacts(i + 1);
+    if (isAhead(records_[i].depth + 1) && records_[i].children.value) readChildrenAhead(i + 1, READ_AHEAD_SIBLINGS);
+    if (records_[i].depth >= 0 && isAhead(records_[i].depth) && records_[i].role.state != FetchState::idle) {
       readAhead(i + 1);
     }
   }
@@ -225,7 +244,11 @@ void DbusElementReader::noteWalkDepth(int32_t depth) {
 const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact) {
   if (!find(handle)) return nullptr;
   ElementRecord& element = record(handle);
-  if (fact == Fact::role) noteWalkDepth(element.depth);
+  if (fact == Fact::role) {
+    noteWalkDepth(element.depth);
+    // The walk is at this child: keep its later siblings coming.
+    if (element.parent != 0) readChildrenAhead(element.parent, std::size_t(element.indexInParent) + READ_AHEAD_SIBLINGS);
+  }
   request(handle, fact, true);
   DbusPipeline* pipeline = pipelineFor(element);
   FetchState& state = stateOf(element, fact);

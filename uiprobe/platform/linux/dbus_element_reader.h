@@ -46,6 +46,9 @@ struct ElementRecord {
   bool viaBus = false;  // not served by the application's own socket
   OrderKey position;    // where the walk meets it: 1-based child indexes from the application
   int32_t depth = -1;   // -1 for the application, 0 for its windows
+  ElementHandle parent = 0;    // where it was first met; 0 for the application
+  uint32_t indexInParent = 0;
+  uint32_t childrenAhead = 0;  // how many of its children had their first facts asked for
   Fetched<uint32_t> role;
   Fetched<StateBits> states;
   Fetched<InterfaceSet> interfaces;
@@ -74,12 +77,14 @@ class DbusElementReader {
   const ElementRecord* require(ElementHandle handle, Fact fact);
 
  private:
-  ElementHandle intern(const ObjectRef& ref, const ElementRecord& parent, uint32_t index);
+  ElementHandle intern(const ObjectRef& ref, ElementHandle parent, uint32_t index);
   ElementRecord& record(ElementHandle handle) { return records_[handle - 1]; }
   DbusPipeline* pipelineFor(const ElementRecord& record);
   // Queues the call behind a fact unless it is already asked or known.
   void request(ElementHandle handle, Fact fact, bool urgent);
   void requestBaseFacts(ElementHandle handle);
+  // Asks for the first facts of the children of `parent` up to `end` (exclusive).
+  void readChildrenAhead(ElementHandle parent, std::size_t end);
   // Queues what the known facts of an element call for next.
   void readAhead(ElementHandle handle);
   void noteWalkDepth(int32_t depth);
