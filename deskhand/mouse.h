@@ -32,7 +32,7 @@ struct ClickSpec {
 
 // One press and release at (x, y), CLICK_HOLD_US apart, both carrying the click state; with
 // `settle`, a moveAndSettle first. No wait follows the release.
-void doClick(Context& context, double x, double y, const ClickSpec& spec = {});
+void doClick(Context& context, double x, double y, const ClickSpec& click = {});
 
 void handleClick(Context& context, const Command& command);
 void handleDrag(Context& context, const Command& command);

@@ -11,12 +11,12 @@ void moveAndSettle(Context& context, double x, double y) {
   context.platform.clock().sleepMicros(MOVE_SETTLE_US);
 }
 
-void doClick(Context& context, double x, double y, const ClickSpec& spec) {
-  if (spec.settle) moveAndSettle(context, x, y);
+void doClick(Context& context, double x, double y, const ClickSpec& click) {
+  if (click.settle) moveAndSettle(context, x, y);
   auto& events = context.platform.events();
-  events.postMouse(MouseEvent{spec.downType, {x, y}, spec.button, spec.clickState});
+  events.postMouse(MouseEvent{click.downType, {x, y}, click.button, click.clickState});
   context.platform.clock().sleepMicros(CLICK_HOLD_US);
-  events.postMouse(MouseEvent{spec.upType, {x, y}, spec.button, spec.clickState});
+  events.postMouse(MouseEvent{click.upType, {x, y}, click.button, click.clickState});
 }
 
 }  // namespace deskhand

@@ -26,7 +26,7 @@ class Walk : public ::testing::Test {
     const auto node = walkElement(context, root, 0, std::nullopt, index);
     return node ? nodeToJSON(*node) : "none";
   }
-  std::string walk(const ElementSpec& spec) { return walk(fake.fakeAccessibility.add(spec)); }
+  std::string walk(const ElementSpec& blueprint) { return walk(fake.fakeAccessibility.add(blueprint)); }
   std::vector<std::string> attributesRead() {
     std::vector<std::string> names;
     for (const auto& read : fake.fakeAccessibility.reads) names.push_back(read.attribute);

@@ -45,23 +45,23 @@ void FakeAccessibility::setReadCost(ElementHandle element, uint64_t nanosPerRead
   at(element).readCostNs = nanosPerRead;
 }
 
-ElementHandle FakeAccessibility::add(const ElementSpec& spec) {
+ElementHandle FakeAccessibility::add(const ElementSpec& blueprint) {
   // Iterative, so that tests may script trees deeper than the stack would allow.
   struct Pending {
-    const ElementSpec* spec;
+    const ElementSpec* blueprint;
     ElementHandle handle;
   };
   const ElementHandle root = newElement();
-  std::vector<Pending> pending{{&spec, root}};
+  std::vector<Pending> pending{{&blueprint, root}};
   while (!pending.empty()) {
     const Pending current = pending.back();
     pending.pop_back();
     Element& element = at(current.handle);
-    element.attributes = current.spec->attributes;
-    element.readCostNs = current.spec->readCostNs;
-    if (!current.spec->hasChildren) continue;
+    element.attributes = current.blueprint->attributes;
+    element.readCostNs = current.blueprint->readCostNs;
+    if (!current.blueprint->hasChildren) continue;
     std::vector<ElementHandle> children;
-    for (const ElementSpec& child : current.spec->childSpecs) {
+    for (const ElementSpec& child : current.blueprint->childSpecs) {
       children.push_back(newElement());
       pending.push_back({&child, children.back()});
     }

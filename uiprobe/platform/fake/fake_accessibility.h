@@ -25,15 +25,15 @@ class FakeAccessibility final : public Accessibility {
   // AX_ATTRIBUTE_UNSUPPORTED, an unknown handle with AX_INVALID_ELEMENT.
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
-  // Scripting, handle by handle (for shapes a spec cannot express: cycles, shared elements).
+  // Scripting, handle by handle (for shapes a blueprint cannot express: cycles, shared elements).
   ElementHandle newElement();
   void set(ElementHandle element, std::string attribute, AttributeValue value);
   void fail(ElementHandle element, std::string attribute, int32_t error = AX_FAILURE);
   void setChildren(ElementHandle element, std::vector<ElementHandle> children);
   void setReadCost(ElementHandle element, uint64_t nanosPerRead);
 
-  // The element tree of `spec`; returns its root.
-  ElementHandle add(const ElementSpec& spec);
+  // The element tree of `blueprint`; returns its root.
+  ElementHandle add(const ElementSpec& blueprint);
   // Scripts the "AXWindows" list of `pid`'s application element.
   void setWindows(int32_t pid, std::vector<ElementHandle> windows);
 

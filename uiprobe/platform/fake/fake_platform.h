@@ -25,7 +25,7 @@ class FakePlatform final : public Platform {
     fakeWorkspace.running.push_back(app);
     if (frontmost) fakeWorkspace.frontmost = app;
     std::vector<ElementHandle> handles;
-    for (const ElementSpec& spec : windows) handles.push_back(fakeAccessibility.add(spec));
+    for (const ElementSpec& blueprint : windows) handles.push_back(fakeAccessibility.add(blueprint));
     fakeAccessibility.setWindows(app.pid, handles);
     return handles;
   }
