@@ -1,0 +1,17 @@
+#pragma once
+// Copied attribute values in the platform interface's terms.
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/macos/element_table.h"
+
+namespace uiprobe::platform::mac {
+
+// What `value` (borrowed; may be null) holds: a string as text; a number or a boolean as a
+// number; a wrapped point or size as such; a list of elements as their handles, each element
+// entered into `elements`; null or NSNull as NullValue; anything else (attributed strings,
+// single elements, lists of other things, other wrapped geometry) by its description.
+AttributeValue attributeValueOf(CFTypeRef value, ElementTable& elements);
+
+}  // namespace uiprobe::platform::mac
