@@ -83,7 +83,7 @@ def wait_until_answering(desk, binary, apps):
     Waits until every application answers a one-window snapshot quickly again, so that no
     reader is measured against the backlog another one left."""
     for app in apps:
-        deadline = time.monotonic() + 15
+        deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
             r = desk.run([binary, "--target-pid", str(app.pid), "--max-depth", "0"], timeout=60)
             if '"nodeCount":1' in r.stdout:
