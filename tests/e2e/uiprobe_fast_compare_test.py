@@ -155,7 +155,14 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
         self.assertTrue(fast and fast[0].startswith("[0] AXWindow"), fast[:2])
         if not reference or not reference[0].startswith("[0]"):
             self.skipTest("the libatspi reader read nothing within its budget")
-        for fast_line, reference_line in zip(fast, reference):
+        shorter = min(len(fast), len(reference))
+        for index, (fast_line, reference_line) in enumerate(zip(fast, reference)):
+            if index == shorter - 1 and len(fast) != len(reference):
+                # The shorter run's last node can be the one whose children the budget cut
+                # off: a leaf there, a container in the other run, so its "enabled" flag (shown
+                # on leaves only) is the one thing that may differ.
+                fast_line, reference_line = (re.sub(r" \(enabled\)|enabled, ", "", line)
+                                             for line in (fast_line, reference_line))
             self.assertEqual(fast_line, reference_line)
 
     def test_changing_application_gives_whole_snapshots(self):
