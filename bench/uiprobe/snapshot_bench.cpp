@@ -19,13 +19,13 @@ using namespace platform::fake;
 constexpr int ELEMENTS = 10'000;
 
 // One window holding 9 groups of 11 groups of 100 leaves: 1 + 9 + 99 + 9,891 = 10,000.
-std::vector<ElementSpec> tenThousandElements() {
-  std::vector<ElementSpec> groups;
+std::vector<ElementBlueprint> tenThousandElements() {
+  std::vector<ElementBlueprint> groups;
   int leaves = ELEMENTS - 1 - 9 - 99;
   for (int g = 0; g < 9; ++g) {
-    std::vector<ElementSpec> subgroups;
+    std::vector<ElementBlueprint> subgroups;
     for (int s = 0; s < 11; ++s) {
-      std::vector<ElementSpec> items;
+      std::vector<ElementBlueprint> items;
       for (int i = 0; i < 100 && leaves > 0; ++i, --leaves) {
         if (i % 3 == 0) {
           items.push_back(element("AXButton").title("Button " + std::to_string(i)).frame(i, s, 80, 22).enabled(true));

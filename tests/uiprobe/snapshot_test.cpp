@@ -21,10 +21,10 @@ const std::string APP = R"({"app":{"name":"TextEdit","pid":42,"bundleId":"com.ap
 class Snapshot : public ::testing::Test {
  protected:
   // The frontmost application TextEdit (pid 42) with these windows.
-  void textEditWith(const std::vector<ElementSpec>& windows) {
+  void textEditWith(const std::vector<ElementBlueprint>& windows) {
     fake.addApplication({42, "TextEdit", "com.apple.TextEdit"}, windows);
   }
-  static ElementSpec untitledWindow() {
+  static ElementBlueprint untitledWindow() {
     return window("Untitled").frame(0, 25, 800, 600).children({
         element("AXButton").title("Close").frame(7, 3, 14, 16),
         element("AXTextField").focused(true).frame(20, 40, 300, 22).value("hello"),
@@ -174,7 +174,7 @@ TEST_F(Snapshot, TheBudgetStopsBeforeTheNextWindow) {
 }
 
 TEST_F(Snapshot, PrunesToMaxElementsAndReportsTheFinalCount) {
-  std::vector<ElementSpec> buttons;
+  std::vector<ElementBlueprint> buttons;
   for (int i = 0; i < 100; ++i) buttons.push_back(element("AXGroup").children({element("AXButton").title("b")}));
   // A childless window first: it once stalled pruning at 202 nodes.
   textEditWith({window("Lone").frame(0, 0, 10, 10), window("Busy").children(buttons)});

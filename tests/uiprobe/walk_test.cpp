@@ -26,7 +26,7 @@ class Walk : public ::testing::Test {
     const auto node = walkElement(context, root, 0, std::nullopt, index);
     return node ? nodeToJSON(*node) : "none";
   }
-  std::string walk(const ElementSpec& blueprint) { return walk(fake.fakeAccessibility.add(blueprint)); }
+  std::string walk(const ElementBlueprint& blueprint) { return walk(fake.fakeAccessibility.add(blueprint)); }
   std::vector<std::string> attributesRead() {
     std::vector<std::string> names;
     for (const auto& read : fake.fakeAccessibility.reads) names.push_back(read.attribute);
@@ -56,8 +56,8 @@ TEST_F(Walk, SkipsEveryListedRoleAndUnreadableRoles) {
                                  "AXUnknown"}) {
     EXPECT_EQ(walk(element(role).title("t")), "none") << role;
   }
-  EXPECT_EQ(walk(ElementSpec{}.title("no role")), "none");
-  EXPECT_EQ(walk(ElementSpec{}.fail("AXRole").title("failing role")), "none");
+  EXPECT_EQ(walk(ElementBlueprint{}.title("no role")), "none");
+  EXPECT_EQ(walk(ElementBlueprint{}.fail("AXRole").title("failing role")), "none");
   EXPECT_EQ(walk(element("AXScrollArea").title("t")), R"({"id":"0","role":"AXScrollArea","name":"t"})");
   EXPECT_EQ(walk(element("axscrollbar").title("t")), R"({"id":"0","role":"axscrollbar","name":"t"})");
 }
@@ -72,7 +72,7 @@ TEST_F(Walk, NamesAndDroppedLeaves) {
 }
 
 TEST_F(Walk, IdsCountKeptSiblingsOnly) {
-  const ElementSpec parent = element("AXGroup").children({
+  const ElementBlueprint parent = element("AXGroup").children({
       element("AXButton").title("OK"),
       element("AXScrollBar").title("bar"),
       element("AXImage"),  // nothing to show: dropped
@@ -106,7 +106,7 @@ TEST_F(Walk, DepthLimit) {
 
 TEST_F(Walk, TimeBudgetStopsBeforeTheNextChildAndKeepsWhatWasWalked) {
   // Each titled child costs 8 reads of 25 ms: 200 ms. After the third, 600 ms have passed.
-  std::vector<ElementSpec> children;
+  std::vector<ElementBlueprint> children;
   for (int i = 0; i < 5; ++i) children.push_back(element("AXButton").title("b" + std::to_string(i)).cost(25 * MS));
   const std::string json = walk(window("W").children(children));
   EXPECT_NE(json.find(R"("id":"0.2")"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(Walk, TimeBudgetStopsBeforeTheNextChildAndKeepsWhatWasWalked) {
 
 TEST_F(Walk, NodeCapIsTestedBeforeEachChildOnly) {
   opts.maxElements = 5;
-  std::vector<ElementSpec> many;
+  std::vector<ElementBlueprint> many;
   for (int i = 0; i < 20; ++i) many.push_back(element("AXButton").title("b"));
   const ElementHandle first = fake.fakeAccessibility.add(window("A").children(many));
   const ElementHandle second = fake.fakeAccessibility.add(window("B").children(many));

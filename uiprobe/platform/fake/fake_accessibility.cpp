@@ -45,10 +45,10 @@ void FakeAccessibility::setReadCost(ElementHandle element, uint64_t nanosPerRead
   at(element).readCostNs = nanosPerRead;
 }
 
-ElementHandle FakeAccessibility::add(const ElementSpec& blueprint) {
+ElementHandle FakeAccessibility::add(const ElementBlueprint& blueprint) {
   // Iterative, so that tests may script trees deeper than the stack would allow.
   struct Pending {
-    const ElementSpec* blueprint;
+    const ElementBlueprint* blueprint;
     ElementHandle handle;
   };
   const ElementHandle root = newElement();
@@ -61,7 +61,7 @@ ElementHandle FakeAccessibility::add(const ElementSpec& blueprint) {
     element.readCostNs = current.blueprint->readCostNs;
     if (!current.blueprint->hasChildren) continue;
     std::vector<ElementHandle> children;
-    for (const ElementSpec& child : current.blueprint->childSpecs) {
+    for (const ElementBlueprint& child : current.blueprint->childBlueprints) {
       children.push_back(newElement());
       pending.push_back({&child, children.back()});
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "uiprobe/platform/accessibility.h"
-#include "uiprobe/platform/fake/element_spec.h"
+#include "uiprobe/platform/fake/element_blueprint.h"
 #include "uiprobe/platform/fake/fake_clock.h"
 
 namespace uiprobe::platform::fake {
@@ -33,7 +33,7 @@ class FakeAccessibility final : public Accessibility {
   void setReadCost(ElementHandle element, uint64_t nanosPerRead);
 
   // The element tree of `blueprint`; returns its root.
-  ElementHandle add(const ElementSpec& blueprint);
+  ElementHandle add(const ElementBlueprint& blueprint);
   // Scripts the "AXWindows" list of `pid`'s application element.
   void setWindows(int32_t pid, std::vector<ElementHandle> windows);
 

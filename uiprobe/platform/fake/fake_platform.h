@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "uiprobe/platform/fake/element_spec.h"
+#include "uiprobe/platform/fake/element_blueprint.h"
 #include "uiprobe/platform/fake/fake_accessibility.h"
 #include "uiprobe/platform/fake/fake_clock.h"
 #include "uiprobe/platform/fake/fake_workspace.h"
@@ -20,12 +20,12 @@ class FakePlatform final : public Platform {
 
   // A running application with these windows (their trees scripted from `windows`); made
   // frontmost when `frontmost` is set. Returns the window handles in order.
-  std::vector<ElementHandle> addApplication(const RunningApplication& app, const std::vector<ElementSpec>& windows,
+  std::vector<ElementHandle> addApplication(const RunningApplication& app, const std::vector<ElementBlueprint>& windows,
                                             bool frontmost = true) {
     fakeWorkspace.running.push_back(app);
     if (frontmost) fakeWorkspace.frontmost = app;
     std::vector<ElementHandle> handles;
-    for (const ElementSpec& blueprint : windows) handles.push_back(fakeAccessibility.add(blueprint));
+    for (const ElementBlueprint& blueprint : windows) handles.push_back(fakeAccessibility.add(blueprint));
     fakeAccessibility.setWindows(app.pid, handles);
     return handles;
   }
