@@ -27,9 +27,11 @@ from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
 WALKER = os.path.join(HERE, "pyatspi_walker.py")
 
 
-def timed(desk, argv):
+def timed(desk, argv, timeout=60):
+    """Runs `argv` on the desktop; returns its wall time and standard output. Any status but 0,
+    or anything on standard error, spoils a measurement."""
     started = time.monotonic()
-    r = desk.run(argv, timeout=60)
+    r = desk.run(argv, timeout=timeout)
     wall = time.monotonic() - started
     if r.returncode != 0 or r.stderr:
         raise RuntimeError(f"{argv}: status {r.returncode}, stderr {r.stderr!r}")

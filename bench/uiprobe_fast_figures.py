@@ -27,28 +27,20 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
+from uiprobe_atspi import timed  # noqa: E402
 
 WALKER = os.path.join(HERE, "pyatspi_walker.py")
 GENERATED_APP = os.path.join(HERE, "..", "tests", "e2e", "apps", "generated_gtk_app.py")
 UNBOUND = ["--max-depth", "1000", "--max-elements", "1000000"]
 
 
-def timed(desk, argv):
-    started = time.monotonic()
-    r = desk.run(argv, timeout=120)
-    wall = time.monotonic() - started
-    if r.returncode != 0 or r.stderr:
-        raise RuntimeError(f"{argv}: status {r.returncode}, stderr {r.stderr!r}")
-    return wall, r.stdout
-
-
 def snapshot(desk, binary, pid):
-    wall, out = timed(desk, [binary, "--target-pid", str(pid), *UNBOUND])
+    wall, out = timed(desk, [binary, "--target-pid", str(pid), *UNBOUND], timeout=120)
     return {"nodes": json.loads(out)["nodeCount"], "wall": wall}
 
 
 def walker(desk, pid):
-    wall, out = timed(desk, [DEBIAN_PYTHON, WALKER, str(pid), "--budget", "0"])
+    wall, out = timed(desk, [DEBIAN_PYTHON, WALKER, str(pid), "--budget", "0"], timeout=120)
     return {"nodes": json.loads(out)["nodes"], "wall": wall}
 
 

@@ -221,26 +221,24 @@ class Desktop:
     def _start_accessibility_bus(self):
         self.spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"])
         # The launcher publishes the bus address on the root window once its bus is up.
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            r = self.run(["xprop", "-root", "AT_SPI_BUS"], timeout=5)
-            if "unix:" in r.stdout:
-                return
-            time.sleep(0.05)
-        raise DesktopError("accessibility bus did not start")
+        self._wait_for_root_property("AT_SPI_BUS", "unix:", "accessibility bus")
 
     def _start_window_manager(self):
         config = os.path.join(self._tmp, "jwmrc")
         with open(config, "w") as f:
             f.write(_JWM_CONFIG)
         self.spawn(["jwm", "-f", config])
-        deadline = time.monotonic() + 10
+        self._wait_for_root_property("_NET_SUPPORTING_WM_CHECK", "window id", "window manager")
+
+    def _wait_for_root_property(self, name, marker, what, timeout=10):
+        """Waits until the root window's property `name` shows `marker`: how the parts
+        started here announce that they are up."""
+        deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            r = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], timeout=5)
-            if "window id" in r.stdout:
+            if marker in self.run(["xprop", "-root", name], timeout=5).stdout:
                 return
             time.sleep(0.05)
-        raise DesktopError("window manager did not start")
+        raise DesktopError(f"{what} did not start")
 
 
 def _kill(pid, sig):
