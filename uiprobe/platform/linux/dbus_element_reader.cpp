@@ -26,6 +26,11 @@ constexpr std::size_t READ_AHEAD_SIBLINGS = 256;
 // A list longer than this cannot be walked within the budget; a hostile one could exhaust
 // memory.
 constexpr std::size_t MAX_CHILDREN = 100'000;
+// Containers with more children than this are read by index (see the header). Below it a
+// GTK 3 list costs the application at most a few milliseconds.
+constexpr int32_t WIDE_CHILD_COUNT = 256;
+
+uint16_t bitOf(Fact fact) { return uint16_t(1u << static_cast<unsigned>(fact)); }
 
 // Calls of one element leave in this order, before anything of its children (whose positions
 // continue with 1 and up where these continue with 0).
@@ -49,10 +54,16 @@ std::optional<StateBits> stateBitsOf(const std::optional<std::vector<uint32_t>>&
   return stateBitsFromWords(low, high);
 }
 
-std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact) {
+// The call behind a fact. A location is asked of the parent (`record` is then the parent).
+std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32_t indexInParent) {
   const std::string destination = record.viaBus ? record.ref.busName : std::string();
   const std::string& path = record.ref.path;
   switch (fact) {
+    case Fact::location: {
+      auto call = methodCall(destination, path, ATSPI_ACCESSIBLE, "GetChildAtIndex");
+      if (call && !appendInt32(call->get(), int32_t(indexInParent))) return std::nullopt;
+      return call;
+    }
     case Fact::role: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetRole");
     case Fact::states: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetState");
     case Fact::interfaces: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetInterfaces");
@@ -103,16 +114,21 @@ DbusPipeline* DbusElementReader::pipelineFor(const ElementRecord& record) {
   return record.viaBus ? bus_ : direct_.get();
 }
 
-ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle parentHandle, uint32_t index) {
-  const ElementRecord& parent = record(parentHandle);
+std::pair<ObjectRef, bool> DbusElementReader::normalised(const ObjectRef& ref) const {
   // The application's own socket names the application by its bus name, or not at all.
   const bool sameApplication = ref.busName.empty() || ref.busName == applicationBusName_;
-  const std::string busName = sameApplication ? applicationBusName_ : ref.busName;
-  auto [it, inserted] = handles_.emplace(busName + '\n' + ref.path, records_.size() + 1);
+  ObjectRef kept{sameApplication ? applicationBusName_ : ref.busName, ref.path};
+  return {std::move(kept), !sameApplication || !direct_};
+}
+
+ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle parentHandle, uint32_t index) {
+  const ElementRecord& parent = record(parentHandle);
+  auto [kept, viaBus] = normalised(ref);
+  auto [it, inserted] = handles_.emplace(kept.busName + '\n' + kept.path, records_.size() + 1);
   if (!inserted) return it->second;
   ElementRecord child;
-  child.ref = ObjectRef{busName, ref.path};
-  child.viaBus = !sameApplication || !direct_;
+  child.ref = std::move(kept);
+  child.viaBus = viaBus;
   child.position = parent.position;
   child.position.push_back(index + 1);
   child.depth = parent.depth + 1;
@@ -122,12 +138,93 @@ ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle pare
   return it->second;
 }
 
+ElementHandle DbusElementReader::addIndexedChild(ElementHandle parentHandle, uint32_t index) {
+  const ElementRecord& parent = record(parentHandle);
+  ElementRecord child;
+  child.viaBus = parent.viaBus;
+  child.position = parent.position;
+  child.position.push_back(index + 1);
+  child.depth = parent.depth + 1;
+  child.parent = parentHandle;
+  child.indexInParent = index;
+  child.location = FetchState::idle;
+  records_.push_back(std::move(child));
+  return records_.size();
+}
+
+bool DbusElementReader::isOwnAncestor(ElementHandle handle, const ObjectRef& ref) const {
+  for (ElementHandle h = find(handle)->parent; h != 0; h = find(h)->parent) {
+    const ObjectRef& other = find(h)->ref;
+    if (other.path == ref.path && other.busName == ref.busName) return true;
+  }
+  return false;
+}
+
+void DbusElementReader::locate(ElementHandle handle, std::optional<ObjectRef> ref) {
+  ElementRecord& element = record(handle);
+  element.location = FetchState::done;
+  if (ref) {
+    auto [kept, viaBus] = normalised(*ref);
+    // An element listed below itself is left unread, as the walk does with a repeated handle.
+    if (isOwnAncestor(handle, kept)) {
+      ref.reset();
+    } else {
+      handles_.emplace(kept.busName + '\n' + kept.path, handle);
+      element.ref = std::move(kept);
+      element.viaBus = viaBus;
+    }
+  }
+  const uint16_t deferred = std::exchange(element.deferred, 0);
+  const uint16_t urgent = std::exchange(element.deferredUrgent, 0);
+  for (uint8_t f = 0; f <= static_cast<uint8_t>(Fact::children); ++f) {
+    const Fact fact = static_cast<Fact>(f);
+    if ((deferred & bitOf(fact)) == 0) continue;
+    FetchState& state = stateOf(element, fact);
+    if (!ref) {
+      state = FetchState::done;  // nothing to read it from
+      continue;
+    }
+    state = FetchState::idle;
+    request(handle, fact, (urgent & bitOf(fact)) != 0);
+  }
+}
+
+bool DbusElementReader::listChildrenWithoutCall(ElementHandle handle) {
+  const ElementRecord& element = record(handle);
+  if (!element.properties.isDone() || !element.properties.value || !element.properties.value->childCount) {
+    return false;
+  }
+  const int32_t count = *element.properties.value->childCount;
+  if (count > 0 && count <= WIDE_CHILD_COUNT) return false;
+  // Nothing to ask of an element that says it has no children.
+  std::vector<ElementHandle> children;
+  if (count > 0) {
+    const std::size_t listed = std::min(std::size_t(count), MAX_CHILDREN);
+    children.reserve(listed);
+    for (uint32_t i = 0; i < listed; ++i) children.push_back(addIndexedChild(handle, i));
+  }
+  ElementRecord& parent = record(handle);
+  parent.children.value = std::move(children);
+  parent.children.state = FetchState::done;
+  if (count > 0 && isAhead(parent.depth + 1)) readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
+  return true;
+}
+
 void DbusElementReader::request(ElementHandle handle, Fact fact, bool urgent) {
   ElementRecord& element = record(handle);
   FetchState& state = stateOf(element, fact);
   if (state != FetchState::idle) return;
-  DbusPipeline* pipeline = pipelineFor(element);
-  std::optional<MessagePtr> call = pipeline ? callFor(element, fact) : std::nullopt;
+  if (fact != Fact::location && element.location != FetchState::done) {
+    state = FetchState::pending;
+    element.deferred |= bitOf(fact);
+    if (urgent) element.deferredUrgent |= bitOf(fact);
+    request(handle, Fact::location, urgent);
+    return;
+  }
+  if (fact == Fact::children && listChildrenWithoutCall(handle)) return;
+  const ElementRecord& target = fact == Fact::location ? record(element.parent) : element;
+  DbusPipeline* pipeline = pipelineFor(target);
+  std::optional<MessagePtr> call = pipeline ? callFor(target, fact, element.indexInParent) : std::nullopt;
   if (!call) {
     state = FetchState::done;  // known to be absent
     return;
@@ -144,6 +241,7 @@ void DbusElementReader::request(ElementHandle handle, Fact fact, bool urgent) {
 void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* reply) {
   ElementRecord& element = record(handle);
   switch (fact) {
+    case Fact::location: locate(handle, readObjectRef(reply)); return;
     case Fact::role: element.role.value = readUint32(reply); break;
     case Fact::states: element.states.value = stateBitsOf(readUint32Array(reply)); break;
     case Fact::interfaces:
@@ -213,18 +311,7 @@ void DbusElementReader::readAhead(ElementHandle handle) {
     request(handle, Fact::textLength, false);
     if (element.textLength.isDone()) request(handle, Fact::text, false);
   }
-  const std::optional<int32_t> childCount =
-      element.properties.value ? element.properties.value->childCount : std::nullopt;
-  if (childCount == 0) {
-    // Nothing to ask: an element that says it has no children lists none.
-    ElementRecord& leaf = record(handle);
-    if (leaf.children.state == FetchState::idle) {
-      leaf.children.value.emplace();
-      leaf.children.state = FetchState::done;
-    }
-  } else {
-    request(handle, Fact::children, false);
-  }
+  request(handle, Fact::children, false);
 }
 
 bool DbusElementReader::isAhead(int32_t depth) const { return depth <= deepestWalked_ + READ_AHEAD_LEVELS; }
@@ -249,17 +336,27 @@ const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact)
     // The walk is at this child: keep its later siblings coming.
     if (element.parent != 0) readChildrenAhead(element.parent, std::size_t(element.indexInParent) + READ_AHEAD_SIBLINGS);
   }
+  // Whether the children are listed by index depends on the child count.
+  if (fact == Fact::children) require(handle, Fact::properties);
   request(handle, fact, true);
-  DbusPipeline* pipeline = pipelineFor(element);
   FetchState& state = stateOf(element, fact);
-  if (pipeline && state != FetchState::done) {
-    pipeline->runUntil([&] { return state == FetchState::done; }, deadlineNs_);
+  while (state != FetchState::done) {
+    // A fact waiting for the element's location waits on the parent's connection first; once
+    // located, the element may be served by another connection.
+    const bool located = element.location == FetchState::done;
+    DbusPipeline* pipeline = pipelineFor(located ? element : record(element.parent));
+    if (!pipeline) break;
+    pipeline->runUntil(
+        [&] { return state == FetchState::done || (element.location == FetchState::done) != located; },
+        deadlineNs_);
+    if ((element.location == FetchState::done) == located) break;  // out of time, or nothing more to wait for
   }
   return &element;
 }
 
 FetchState& stateOf(ElementRecord& record, Fact fact) {
   switch (fact) {
+    case Fact::location: return record.location;
     case Fact::role: return record.role.state;
     case Fact::states: return record.states.state;
     case Fact::interfaces: return record.interfaces.state;

@@ -8,12 +8,18 @@
 // its extents, value or text and its own children. Nothing is fetched below the deepest level the
 // walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an
 // element whose role the walk skips.
+//
+// A container with very many children is not asked for its whole list: toolkits build that
+// answer in time quadratic in its length (GTK 3 needs about half a second for 3,300 labels, and
+// the application's interface freezes meanwhile). Its children are met by index instead, each
+// located with GetChildAtIndex shortly before the walk reaches it.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <deque>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +45,7 @@ struct Fetched {
   bool isDone() const { return state == FetchState::done; }
 };
 
-enum class Fact : uint8_t { role, states, interfaces, properties, extents, value, textLength, text, children };
+enum class Fact : uint8_t { location, role, states, interfaces, properties, extents, value, textLength, text, children };
 
 struct ElementRecord {
   ObjectRef ref;
@@ -49,6 +55,11 @@ struct ElementRecord {
   ElementHandle parent = 0;    // where it was first met; 0 for the application
   uint32_t indexInParent = 0;
   uint32_t childrenAhead = 0;  // how many of its children had their first facts asked for
+  // Its reference: known from the start, except for the children of a very wide container.
+  // Facts asked for before it is known wait in `deferred` (one bit per Fact).
+  FetchState location = FetchState::done;
+  uint16_t deferred = 0;
+  uint16_t deferredUrgent = 0;
   Fetched<uint32_t> role;
   Fetched<StateBits> states;
   Fetched<InterfaceSet> interfaces;
@@ -78,6 +89,16 @@ class DbusElementReader {
 
  private:
   ElementHandle intern(const ObjectRef& ref, ElementHandle parent, uint32_t index);
+  // A child known by its index only; its reference is fetched when a fact of it is wanted.
+  ElementHandle addIndexedChild(ElementHandle parent, uint32_t index);
+  // Gives a child of a wide container the reference GetChildAtIndex returned (nothing when
+  // the call failed) and sends the calls that waited for it.
+  void locate(ElementHandle handle, std::optional<ObjectRef> ref);
+  // Answers the children fact without a call where the child count allows: none, or by index.
+  bool listChildrenWithoutCall(ElementHandle handle);
+  bool isOwnAncestor(ElementHandle handle, const ObjectRef& ref) const;
+  // The reference as this reader keeps it, and whether the application's socket serves it.
+  std::pair<ObjectRef, bool> normalised(const ObjectRef& ref) const;
   ElementRecord& record(ElementHandle handle) { return records_[handle - 1]; }
   DbusPipeline* pipelineFor(const ElementRecord& record);
   // Queues the call behind a fact unless it is already asked or known.

@@ -1,5 +1,7 @@
 #include "uiprobe/platform/linux/dbus_message.h"
 
+#include <utility>
+
 namespace uiprobe::platform::linuxdesk::dbus {
 namespace {
 
@@ -54,6 +56,17 @@ std::optional<double> numberAt(DBusMessageIter& iter) {
   }
 }
 
+// An (so) structure: a bus name and an object path.
+std::optional<ObjectRef> objectRefAt(DBusMessageIter& iter) {
+  if (dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRUCT) return std::nullopt;
+  DBusMessageIter fields;
+  dbus_message_iter_recurse(&iter, &fields);
+  auto busName = stringAt(fields);
+  if (!busName || !dbus_message_iter_next(&fields)) return std::nullopt;
+  if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_OBJECT_PATH) return std::nullopt;
+  return ObjectRef{*busName, *stringAt(fields)};
+}
+
 std::optional<MessagePtr> wrap(DBusMessage* message) {
   if (message == nullptr) return std::nullopt;
   return MessagePtr(message);
@@ -75,6 +88,11 @@ std::optional<MessagePtr> methodCall(const std::string& destination, const std::
 bool appendUint32(DBusMessage* message, uint32_t value) {
   dbus_uint32_t v = value;
   return dbus_message_append_args(message, DBUS_TYPE_UINT32, &v, DBUS_TYPE_INVALID);
+}
+
+bool appendInt32(DBusMessage* message, int32_t value) {
+  dbus_int32_t v = value;
+  return dbus_message_append_args(message, DBUS_TYPE_INT32, &v, DBUS_TYPE_INVALID);
 }
 
 bool appendInt32Pair(DBusMessage* message, int32_t first, int32_t second) {
@@ -162,15 +180,19 @@ std::optional<std::vector<ObjectRef>> readObjectRefs(DBusMessage* reply) {
   DBusMessageIter items;
   dbus_message_iter_recurse(&*iter, &items);
   while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
-    DBusMessageIter fields;
-    dbus_message_iter_recurse(&items, &fields);
-    auto busName = stringAt(fields);
-    if (!busName || !dbus_message_iter_next(&fields)) return std::nullopt;
-    if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_OBJECT_PATH) return std::nullopt;
-    refs.push_back(ObjectRef{*busName, *stringAt(fields)});
+    std::optional<ObjectRef> ref = objectRefAt(items);
+    if (!ref) return std::nullopt;
+    refs.push_back(std::move(*ref));
     dbus_message_iter_next(&items);
   }
   return refs;
+}
+
+std::optional<ObjectRef> readObjectRef(DBusMessage* reply) {
+  auto iter = firstArgument(reply);
+  if (!iter) return std::nullopt;
+  unwrapVariant(*iter);
+  return objectRefAt(*iter);
 }
 
 std::optional<Extents> readExtents(DBusMessage* reply) {

@@ -59,6 +59,7 @@ std::optional<MessagePtr> propertyGetAll(const std::string& destination, const s
                                          const char* interface);
 // Appends arguments to a call being built; false when libdbus refuses them.
 bool appendUint32(DBusMessage* message, uint32_t value);
+bool appendInt32(DBusMessage* message, int32_t value);
 bool appendInt32Pair(DBusMessage* message, int32_t first, int32_t second);
 bool appendString(DBusMessage* message, const std::string& value);
 
@@ -69,6 +70,7 @@ std::optional<std::string> readString(DBusMessage* reply);        // s, or v hol
 std::optional<std::vector<uint32_t>> readUint32Array(DBusMessage* reply);  // au
 std::optional<std::vector<std::string>> readStringArray(DBusMessage* reply);  // as
 std::optional<std::vector<ObjectRef>> readObjectRefs(DBusMessage* reply);  // a(so)
+std::optional<ObjectRef> readObjectRef(DBusMessage* reply);                // (so)
 std::optional<Extents> readExtents(DBusMessage* reply);                    // (iiii)
 std::optional<double> readVariantNumber(DBusMessage* reply);  // v holding any numeric type
 std::optional<AccessibleProperties> readAccessibleProperties(DBusMessage* reply);  // a{sv}
