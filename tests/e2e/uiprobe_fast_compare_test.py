@@ -1,7 +1,9 @@
 """The libdbus reader (`uiprobe`) against the libatspi reader (`uiprobe-atspi`) on the same
 applications of one private desktop: the widget factory, generated GTK applications (a few
 thousand widgets in nested containers, one container with thousands of children, widgets that
-change while being read) and a stopped application.
+change while being read) and a stopped application. One more small application is first read
+before any client has switched its accessibility bridge on: the libdbus reader must read it
+through the bus, leave the bridge off, and read the same tree as later through its own socket.
 
     /usr/bin/python3 uiprobe_fast_compare_test.py PATH_TO_UIPROBE PATH_TO_UIPROBE_ATSPI
 
@@ -31,6 +33,26 @@ WHOLE_TREE = ["--max-elements", "1000000", "--max-depth", "1000"]
 # Not a speed goal (bench/ measures that): only a hang or an ignored budget breaks it.
 HANG_BOUND_S = 3.0
 RUNS = 3
+# Whether an application's accessibility bridge is on: the GTK bridge declares its cache
+# interface once a client has asked for its socket.
+BRIDGE_STATE = (
+    "import sys\n"
+    "from gi.repository import Gio, GLib\n"
+    "session = Gio.bus_get_sync(Gio.BusType.SESSION)\n"
+    "address = session.call_sync('org.a11y.Bus', '/org/a11y/bus', 'org.a11y.Bus', 'GetAddress',\n"
+    "                            None, None, 0, -1).unpack()[0]\n"
+    "bus = Gio.DBusConnection.new_for_address_sync(address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT\n"
+    "    | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)\n"
+    "daemon = ('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus')\n"
+    "apps = bus.call_sync('org.a11y.atspi.Registry', '/org/a11y/atspi/accessible/root',\n"
+    "                     'org.a11y.atspi.Accessible', 'GetChildren', None, None, 0, -1).unpack()[0]\n"
+    "for name, _ in apps:\n"
+    "    pid = bus.call_sync(*daemon, 'GetConnectionUnixProcessID', GLib.Variant('(s)', (name,)),\n"
+    "                        None, 0, -1).unpack()[0]\n"
+    "    if pid == int(sys.argv[1]):\n"
+    "        xml = bus.call_sync(name, '/org/a11y/atspi/cache', 'org.freedesktop.DBus.Introspectable',\n"
+    "                            'Introspect', None, None, 0, -1).unpack()[0]\n"
+    "        print('on' if 'org.a11y.atspi.Cache' in xml else 'off')\n")
 
 
 def nodes_by_id(document):
@@ -72,9 +94,36 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
             for app in cls.apps.values():
                 cls.desk.wait_window(app.pid, timeout=30)
                 cls.desk.wait_accessible(app.pid, timeout=30)
+            # Started last: libatspi switches on the bridge of every application it lists.
+            cls.apps["fresh"] = cls.desk.start_app([DEBIAN_PYTHON, GENERATED_APP, "nested", "--groups", "4"])
+            cls.desk.wait_window(cls.apps["fresh"].pid, timeout=30)
+            cls.read_fresh_application()
             cls.read_everything()
         finally:
             cls.desk.stop()
+
+    @classmethod
+    def bridge_state(cls, app):
+        run = cls.desk.run([DEBIAN_PYTHON, "-c", BRIDGE_STATE, str(cls.apps[app].pid)], timeout=20)
+        return run.stdout.strip()
+
+    @classmethod
+    def read_fresh_application(cls):
+        """Reads the fresh application through the bus (retrying until it has registered), then
+        switches its bridge on and reads it through its own socket."""
+        pid = cls.apps["fresh"].pid
+        cls.fresh_via_bus = []
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and len(cls.fresh_via_bus) < RUNS:
+            run = run_binary(cls.desk, FAST, pid)
+            if run["stdout"].startswith("{") and json.loads(run["stdout"])["nodeCount"] > 0:
+                cls.fresh_via_bus.append(run)
+            else:
+                time.sleep(0.2)
+        cls.fresh_bridge_after_reading = cls.bridge_state("fresh")
+        cls.desk.wait_accessible(pid, timeout=30)
+        cls.fresh_bridge_after_libatspi = cls.bridge_state("fresh")
+        cls.fresh_direct = [run_binary(cls.desk, FAST, pid) for _ in range(RUNS)]
 
     @classmethod
     def read_everything(cls):
@@ -105,7 +154,7 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
         cls.reference_text = [read(REFERENCE, "factory", "--format", "text") for _ in range(RUNS)]
 
     def test_every_run_ends_cleanly_within_bounds(self):
-        for run in self.runs:
+        for run in self.runs + self.fresh_via_bus + self.fresh_direct:
             self.assertEqual(run["status"], 0, run["stdout"][:200])
             self.assertEqual(run["stderr"], "")
             self.assertLess(run["elapsed"], HANG_BOUND_S)
@@ -146,8 +195,15 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
         self.assertIn("entry 0.0", [n.get("value") for n in fast.values()])
 
     def test_wide_container_reads_the_same(self):
-        fast = self.assert_same_tree("wide")
-        self.assertIn("Item 0", [n.get("name") for n in fast.values()])
+        # Its children are read one index at a time: each label sits at its own index.
+        labels = [(node_id, node.get("name")) for node_id, node in
+                  nodes_by_id(self.fullest(self.fast["wide"])).items() if node["role"] == "AXStaticText"]
+        self.assertEqual(labels[:1], [("0.0.0.0.0", "Item 0")])
+        for node_id, name in labels:
+            self.assertEqual(name, "Item " + node_id.rsplit(".", 1)[1])
+        # libatspi gets nothing of it within its budget on most machines (its whole-cache fetch
+        # alone takes longer): the comparison is then skipped.
+        self.assert_same_tree("wide")
 
     def test_text_format_of_both_readers_agrees_line_by_line(self):
         fast = max((run["stdout"].splitlines() for run in self.fast_text), key=len)
@@ -164,6 +220,16 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
                 fast_line, reference_line = (re.sub(r" \(enabled\)|enabled, ", "", line)
                                              for line in (fast_line, reference_line))
             self.assertEqual(fast_line, reference_line)
+
+    def test_application_with_its_bridge_off_is_read_through_the_bus_unchanged(self):
+        self.assertEqual(len(self.fresh_via_bus), RUNS, "the fresh application was never read")
+        self.assertEqual(self.fresh_bridge_after_reading, "off")
+        self.assertEqual(self.fresh_bridge_after_libatspi, "on")
+        via_bus = nodes_by_id(self.fullest(self.fresh_via_bus))
+        direct = nodes_by_id(self.fullest(self.fresh_direct))
+        self.assertIn("Button 0.0", [n.get("name") for n in via_bus.values()])
+        for node_id in sorted(set(via_bus) & set(direct)):
+            self.assertEqual(via_bus[node_id], direct[node_id], node_id)
 
     def test_changing_application_gives_whole_snapshots(self):
         label = re.compile(r"^(Changing|Renamed) \d+$")

@@ -30,12 +30,14 @@ struct ApplicationOnBus {
 std::vector<ApplicationOnBus> listApplications(DbusPipeline& bus, uint64_t deadlineNs);
 
 struct ApplicationSocket {
-  std::unique_ptr<DbusPipeline> pipeline;  // null when the application gave no usable socket
+  // Null when the application gave no usable socket, or was not asked for one because asking
+  // would have switched its accessibility bridge on: it is then read through the bus.
+  std::unique_ptr<DbusPipeline> pipeline;
   bool answered = false;                   // false: the call timed out (a stopped application)
 };
 
-// The application's own socket. A stopped or busy application blocks this call: it is bounded
-// by the per-call timeout.
+// The application's own socket, when its accessibility bridge is on already. A stopped or busy
+// application blocks this call: it is bounded by the per-call timeout.
 ApplicationSocket connectApplication(DbusPipeline& bus, const std::string& busName, const DbusPipeline::Now& now,
                                      uint64_t deadlineNs);
 
