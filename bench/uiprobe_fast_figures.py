@@ -12,6 +12,8 @@ nested containers) and `wide` (one box with 3,300 labels). In each round, one af
 - the worst lateness of the wide application's main loop (a 5 ms tick) while each binary
   reads it: how long the reader froze the application's interface;
 - each binary on the nested application stopped with SIGSTOP: the run's wall time.
+At the end, for each binary, one more wide application is started and read once before any
+client has switched its accessibility bridge on (first contact): lateness and nodes.
 Before each measurement the applications are given time to finish what an earlier run left
 them (see wait_until_answering); the first binary is used to probe them.
 Prints Markdown tables of medians (and the range over rounds).
@@ -60,6 +62,17 @@ def freeze(desk, binary, app, latency_file):
     return result
 
 
+def first_contact(desk, binary, latency_file):
+    """A new wide application, read once before anything switched its bridge on."""
+    app = desk.start_app([DEBIAN_PYTHON, GENERATED_APP, "wide", "--latency-file", latency_file])
+    desk.wait_window(app.pid, timeout=60)
+    time.sleep(2)  # registered with the accessibility registry by then
+    try:
+        return freeze(desk, binary, app, latency_file)
+    finally:
+        os.kill(app.pid, signal.SIGTERM)
+
+
 def stopped(desk, binary, app):
     os.kill(app.pid, signal.SIGSTOP)
     try:
@@ -77,8 +90,8 @@ def wait_until_answering(desk, binary, apps):
     for app in apps:
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
-            r = desk.run([binary, "--target-pid", str(app.pid), "--max-depth", "0"], timeout=60)
-            if '"nodeCount":1' in r.stdout:
+            r = desk.run([binary, "--target-pid", str(app.pid), "--max-depth", "1"], timeout=60)
+            if r.stdout.startswith("{") and json.loads(r.stdout)["nodeCount"] > 0:
                 break
             time.sleep(0.5)
 
@@ -126,6 +139,8 @@ def main():
                  walker(desk, apps["gtk3-widget-factory"].pid))
         # Every element of the nested application, read once without a budget.
         whole = walker(desk, apps["nested"].pid)
+        for binary in binaries:
+            record((os.path.basename(binary), "first contact"), first_contact(desk, binary, latency_file))
 
     load = os.getloadavg()[0]
     print(f"{rounds} rounds after one warm-up, load average {load:.1f} at the end, "
@@ -133,7 +148,7 @@ def main():
     print("| reader | application | nodes (median, range) | process wall s | nodes per second |")
     print("|---|---|---|---|---|")
     for (reader, app), results in runs.items():
-        if app in ("freeze", "stopped"):
+        if app in ("freeze", "stopped", "first contact"):
             continue
         rate = statistics.median(r["nodes"] / r["wall"] for r in results)
         print(f"| {reader} | {app} | {median_range([r['nodes'] for r in results], lambda v: f'{v:g}')} "
@@ -141,8 +156,9 @@ def main():
     print("\n| reader | wide application: worst main-loop lateness while read, ms | nodes |")
     print("|---|---|---|")
     for (reader, app), results in runs.items():
-        if app == "freeze":
-            print(f"| {reader} | {median_range([r['lateness_ms'] for r in results], lambda v: f'{v:.0f}')} "
+        if app in ("freeze", "first contact"):
+            print(f"| {reader}{' (first contact)' if app == 'first contact' else ''} "
+                  f"| {median_range([r['lateness_ms'] for r in results], lambda v: f'{v:.0f}')} "
                   f"| {median_range([r['nodes'] for r in results], lambda v: f'{v:g}')} |")
     print("\n| reader | stopped application (SIGSTOP): process wall s |")
     print("|---|---|")
