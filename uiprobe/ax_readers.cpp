@@ -15,12 +15,10 @@ using platform::AttributeValue;
 
 namespace {
 
-// The value of a successful copy, or nothing for an error code.
-std::optional<AttributeValue> copyValue(platform::Accessibility& ax, platform::ElementHandle element,
-                                        std::string_view attribute) {
-  AttributeResult result = ax.copyAttribute(element, attribute);
-  if (result.error != platform::AX_SUCCESS) return std::nullopt;
-  return std::move(result.value);
+// The value of a successful copy, or null for an error code. Readers look at it in place inside
+// the result: moving it out first cost a variant move per attribute read.
+AttributeValue* successfulValue(AttributeResult& result) {
+  return result.error == platform::AX_SUCCESS ? &result.value : nullptr;
 }
 
 bool isNull(const AttributeValue& value) { return std::holds_alternative<platform::NullValue>(value); }
@@ -50,27 +48,27 @@ std::optional<std::string> describeValue(const AttributeValue& value) {
 
 std::optional<std::string> getStringAttr(platform::Accessibility& ax, platform::ElementHandle element,
                                          std::string_view attribute) {
-  const std::optional<AttributeValue> value = copyValue(ax, element, attribute);
-  if (!value || isNull(*value)) return std::nullopt;
+  AttributeResult result = ax.copyAttribute(element, attribute);
+  AttributeValue* value = successfulValue(result);
+  if (value == nullptr || isNull(*value)) return std::nullopt;
 
-  std::string_view text;
-  std::optional<std::string> description;
-  if (const auto* string = std::get_if<platform::TextValue>(&*value)) {
-    text = string->utf8;
-  } else {
-    description = describeValue(*value);
-    if (!description || *description == "(null)") return std::nullopt;
-    text = *description;
+  if (auto* string = std::get_if<platform::TextValue>(value)) {
+    if (string->utf8.empty()) return std::nullopt;
+    // The usual short ASCII text is kept whole: hand over the copy the platform made.
+    if (isShortAscii(string->utf8, MAX_ATTRIBUTE_CHARACTERS)) return std::move(string->utf8);
+    return takeGraphemes(string->utf8, MAX_ATTRIBUTE_CHARACTERS).text;
   }
-  if (text.empty()) return std::nullopt;
-  return takeGraphemes(text, MAX_ATTRIBUTE_CHARACTERS).text;
+  std::optional<std::string> description = describeValue(*value);
+  if (!description || description->empty() || *description == "(null)") return std::nullopt;
+  return takeGraphemes(*description, MAX_ATTRIBUTE_CHARACTERS).text;
 }
 
 std::optional<bool> getBoolAttr(platform::Accessibility& ax, platform::ElementHandle element,
                                 std::string_view attribute) {
-  const std::optional<AttributeValue> value = copyValue(ax, element, attribute);
-  if (!value) return std::nullopt;
-  const auto* number = std::get_if<platform::NumberValue>(&*value);
+  AttributeResult result = ax.copyAttribute(element, attribute);
+  const AttributeValue* value = successfulValue(result);
+  if (value == nullptr) return std::nullopt;
+  const auto* number = std::get_if<platform::NumberValue>(value);
   if (number == nullptr) return std::nullopt;
   return number->value != 0;
 }
@@ -85,13 +83,15 @@ std::optional<int64_t> truncateCoordinate(double value) {
 }
 
 std::optional<Bbox> getBbox(platform::Accessibility& ax, platform::ElementHandle element) {
-  const std::optional<AttributeValue> position = copyValue(ax, element, "AXPosition");
-  if (!position) return std::nullopt;
-  const std::optional<AttributeValue> size = copyValue(ax, element, "AXSize");
-  if (!size) return std::nullopt;
+  AttributeResult positionResult = ax.copyAttribute(element, "AXPosition");
+  const AttributeValue* position = successfulValue(positionResult);
+  if (position == nullptr) return std::nullopt;
+  AttributeResult sizeResult = ax.copyAttribute(element, "AXSize");
+  const AttributeValue* size = successfulValue(sizeResult);
+  if (size == nullptr) return std::nullopt;
 
-  const auto* point = std::get_if<platform::PointValue>(&*position);
-  const auto* extent = std::get_if<platform::SizeValue>(&*size);
+  const auto* point = std::get_if<platform::PointValue>(position);
+  const auto* extent = std::get_if<platform::SizeValue>(size);
   if (point == nullptr || extent == nullptr) return std::nullopt;
 
   const std::optional<int64_t> width = truncateCoordinate(extent->width);
@@ -105,9 +105,10 @@ std::optional<Bbox> getBbox(platform::Accessibility& ax, platform::ElementHandle
 
 std::optional<std::vector<platform::ElementHandle>> getChildren(platform::Accessibility& ax,
                                                                 platform::ElementHandle element) {
-  std::optional<AttributeValue> value = copyValue(ax, element, "AXChildren");
-  if (!value) return std::nullopt;
-  auto* list = std::get_if<platform::ElementListValue>(&*value);
+  AttributeResult result = ax.copyAttribute(element, "AXChildren");
+  AttributeValue* value = successfulValue(result);
+  if (value == nullptr) return std::nullopt;
+  auto* list = std::get_if<platform::ElementListValue>(value);
   if (list == nullptr) return std::nullopt;
   return std::move(list->elements);
 }

@@ -1,5 +1,6 @@
 #include "uiprobe/json_format.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -33,10 +34,9 @@ void appendEscaped(std::string& out, std::string_view text) {
   out.append(text, runStart, std::string_view::npos);
 }
 
-void appendStringMember(std::string& out, std::string_view key, std::string_view value) {
-  out += ",\"";
-  out += key;
-  out += "\":\"";
+// `opening` is the member's comma, quoted key, colon and opening quote, written as one piece.
+void appendStringMember(std::string& out, std::string_view opening, std::string_view value) {
+  out += opening;
   appendEscaped(out, value);
   out.push_back('"');
 }
@@ -46,9 +46,9 @@ void appendNodeHead(std::string& out, const TreeNode& node) {
   out += "{\"id\":\"";
   appendEscaped(out, node.id);
   out.push_back('"');
-  appendStringMember(out, "role", node.role);
-  if (node.name) appendStringMember(out, "name", *node.name);
-  if (node.identifier) appendStringMember(out, "identifier", *node.identifier);
+  appendStringMember(out, ",\"role\":\"", node.role);
+  if (node.name) appendStringMember(out, ",\"name\":\"", *node.name);
+  if (node.identifier) appendStringMember(out, ",\"identifier\":\"", *node.identifier);
   if (node.bbox) {
     const Bbox& box = *node.bbox;
     out += ",\"bbox\":[";
@@ -60,7 +60,7 @@ void appendNodeHead(std::string& out, const TreeNode& node) {
   }
   if (!node.enabled) out += ",\"enabled\":false";
   if (node.focused) out += ",\"focused\":true";
-  if (node.value) appendStringMember(out, "value", *node.value);
+  if (node.value) appendStringMember(out, ",\"value\":\"", *node.value);
 }
 
 // Writes the node object depth-first with an explicit stack, so any depth is safe.
@@ -114,7 +114,11 @@ std::string nodeToJSON(const TreeNode& node) {
 }
 
 std::string snapshotDocument(const AppInfo& app, double timestamp, int64_t nodeCount, const Forest& roots) {
+  // Room for the usual node object (a short name, a box, a few levels of id) up front, so the
+  // document seldom grows by copying itself.
+  constexpr std::size_t USUAL_NODE_BYTES = 128;
   std::string out;
+  out.reserve(256 + static_cast<std::size_t>(std::max<int64_t>(nodeCount, 0)) * USUAL_NODE_BYTES);
   appendEnvelopeHead(out, app, timestamp);
   out += ",\"nodeCount\":";
   appendInteger(out, nodeCount);

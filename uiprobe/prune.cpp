@@ -45,19 +45,67 @@ std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots, int64_t nodeCount)
   return placed;
 }
 
-// Heap rank of a leaf: lower priority first, then deeper, then earlier in depth-first order.
-// Priority and depth share one word: a depth is below the number of nodes, far below 2^58.
+// Where a leaf stands in removal order: lower priority first, then deeper, then earlier in
+// depth-first order. Priority and depth together make one small group number, so that the
+// leaves of the untouched forest can be put in order by counting instead of comparing.
 struct LeafRank {
-  uint64_t priorityThenHeight;
-  std::size_t index;
+  std::size_t group;
+  std::size_t index;  // into the placement
   auto operator<=>(const LeafRank&) const = default;
 };
 
-LeafRank rankOf(const PlacedNode& placed, std::size_t index) {
-  constexpr uint64_t DEPTH_SPAN = uint64_t{1} << 58;
-  const auto depth = static_cast<uint64_t>(placed.depth);
-  return {(static_cast<uint64_t>(placed.node->priority()) << 58) | (DEPTH_SPAN - 1 - depth), index};
+class RankGroups {
+ public:
+  explicit RankGroups(int64_t maxDepth) : depths_(static_cast<std::size_t>(maxDepth) + 1) {}
+
+  std::size_t count() const { return MAX_PRIORITY * depths_; }
+
+  LeafRank rankOf(const PlacedNode& placed, std::size_t index) const {
+    const auto priority = static_cast<std::size_t>(placed.node->priority());
+    const auto depth = static_cast<std::size_t>(placed.depth);
+    return {(priority - 1) * depths_ + (depths_ - 1 - depth), index};
+  }
+
+ private:
+  static constexpr std::size_t MAX_PRIORITY = 4;  // priorities run from 1 to 4
+  std::size_t depths_;
+};
+
+// `leaves`, given in depth-first order, in rank order. The counting sort is stable, so leaves
+// of one group keep their depth-first order, which is the last tie-break.
+std::vector<LeafRank> sortedByRank(const std::vector<LeafRank>& leaves, std::size_t groupCount) {
+  std::vector<std::size_t> groupStart(groupCount + 1, 0);
+  for (const LeafRank& leaf : leaves) ++groupStart[leaf.group + 1];
+  for (std::size_t group = 1; group <= groupCount; ++group) groupStart[group] += groupStart[group - 1];
+  std::vector<LeafRank> sorted(leaves.size());
+  for (const LeafRank& leaf : leaves) sorted[groupStart[leaf.group]++] = leaf;
+  return sorted;
 }
+
+// The leaves in removal order. Those of the untouched forest come sorted; the parents that
+// become leaves while pruning go into a heap, far smaller. The next leaf is the lower of the
+// two fronts. One heap of all leaves cost more: every pop walks it down, missing the cache.
+class RemovalOrder {
+ public:
+  explicit RemovalOrder(std::vector<LeafRank> sortedLeaves) : sorted_(std::move(sortedLeaves)) {}
+
+  bool empty() const { return next_ == sorted_.size() && later_.empty(); }
+
+  // The placement index of the lowest-ranked leaf, taken out of the order. Not when empty().
+  std::size_t takeLowest() {
+    if (next_ < sorted_.size() && (later_.empty() || sorted_[next_] < later_.top())) return sorted_[next_++].index;
+    const std::size_t index = later_.top().index;
+    later_.pop();
+    return index;
+  }
+
+  void add(LeafRank leaf) { later_.push(leaf); }
+
+ private:
+  std::vector<LeafRank> sorted_;
+  std::size_t next_ = 0;
+  std::priority_queue<LeafRank, std::vector<LeafRank>, std::greater<>> later_;
+};
 
 }  // namespace
 
@@ -66,16 +114,18 @@ void pruneToLimit(Forest& roots, int64_t limit) {
   if (count <= limit) return;
 
   std::vector<PlacedNode> placed = placeInDepthFirstOrder(roots, count);
+  int64_t maxDepth = 0;
+  for (const PlacedNode& node : placed) maxDepth = std::max(maxDepth, node.depth);
+  const RankGroups groups(maxDepth);
   std::vector<LeafRank> leaves;
   leaves.reserve(placed.size());
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    if (placed[i].parent != NO_PARENT && placed[i].liveChildren == 0) leaves.push_back(rankOf(placed[i], i));
+    if (placed[i].parent != NO_PARENT && placed[i].liveChildren == 0) leaves.push_back(groups.rankOf(placed[i], i));
   }
-  std::priority_queue<LeafRank, std::vector<LeafRank>, std::greater<>> candidates(std::greater<>{}, std::move(leaves));
+  RemovalOrder candidates(sortedByRank(leaves, groups.count()));
 
   while (count > limit && !candidates.empty()) {
-    const std::size_t index = candidates.top().index;
-    candidates.pop();
+    const std::size_t index = candidates.takeLowest();
     PlacedNode& leaf = placed[index];
     PlacedNode& parent = placed[leaf.parent];
     parent.node->children[leaf.slotInParent].reset();
@@ -83,7 +133,7 @@ void pruneToLimit(Forest& roots, int64_t limit) {
     parent.lostChildren = true;
     --count;
     if (--parent.liveChildren == 0 && parent.parent != NO_PARENT) {
-      candidates.push(rankOf(parent, leaf.parent));
+      candidates.add(groups.rankOf(parent, leaf.parent));
     }
   }
 

@@ -17,11 +17,11 @@ TreeNode::TreeNode(std::string id, std::string role, std::optional<std::string> 
                    std::optional<std::string> value)
     : id(std::move(id)),
       role(std::move(role)),
-      name(std::move(name)),
-      identifier(std::move(identifier)),
-      bbox(bbox),
       enabled(enabled),
       focused(focused),
+      bbox(bbox),
+      name(std::move(name)),
+      identifier(std::move(identifier)),
       value(std::move(value)) {}
 
 TreeNode::~TreeNode() {

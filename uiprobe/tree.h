@@ -38,15 +38,17 @@ class TreeNode {
   // 4 focused, 3 enabled and interactive, 2 with a box, 1 otherwise; computed, never stored.
   int priority() const;
 
+  // What the passes over the whole tree read (priority, children) sits together near the start,
+  // so that a pass touches few cache lines of each node.
   std::string id;  // positional path: the window's index, then ".k" per level
   std::string role;
-  std::optional<std::string> name;
-  std::optional<std::string> identifier;
-  std::optional<Bbox> bbox;
   bool enabled = true;
   bool focused = false;
-  std::optional<std::string> value;
+  std::optional<Bbox> bbox;
   std::vector<std::unique_ptr<TreeNode>> children;
+  std::optional<std::string> name;
+  std::optional<std::string> identifier;
+  std::optional<std::string> value;
 };
 
 using Forest = std::vector<std::unique_ptr<TreeNode>>;

@@ -79,11 +79,18 @@ std::string sanitizeUtf8(std::string_view text) {
   return repaired;
 }
 
+bool isShortAscii(std::string_view text, std::size_t maxCharacters) {
+  if (text.size() > maxCharacters) return false;
+  // Every byte is looked at (no early exit), which lets the compiler test many at once.
+  unsigned char highBits = 0;
+  for (const char c : text) highBits |= static_cast<unsigned char>(c);
+  return highBits < 0x80;
+}
+
 GraphemePrefix takeGraphemes(std::string_view text, std::size_t maxCharacters) {
   GraphemePrefix prefix;
   // Most attribute texts are short ASCII: no more characters than bytes, nothing to repair.
-  if (text.size() <= maxCharacters &&
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (isShortAscii(text, maxCharacters)) {
     prefix.text.assign(text);
     return prefix;
   }

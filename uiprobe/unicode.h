@@ -20,6 +20,10 @@ struct GraphemePrefix {
   bool truncated = false;  // true when `text` left characters out
 };
 
+// Whether `text` is ASCII of at most `maxCharacters` bytes: its own prefix of that many
+// characters, with nothing to repair or cut.
+bool isShortAscii(std::string_view text, std::size_t maxCharacters);
+
 // The first `maxCharacters` characters of `text`, repaired as by sanitizeUtf8. Work stops at
 // the cut, so a huge text costs only its head (plus the last character, however long).
 GraphemePrefix takeGraphemes(std::string_view text, std::size_t maxCharacters);

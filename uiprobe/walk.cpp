@@ -78,14 +78,6 @@ std::optional<PathEntry> visitElement(WalkContext& context, ElementHandle elemen
   std::string role = getStringAttr(ax, element, "AXRole").value_or("AXUnknown");
   if (isSkippedRole(role)) return std::nullopt;
 
-  std::optional<Bbox> bbox = getBbox(ax, element);
-  std::optional<std::string> name = getStringAttr(ax, element, "AXTitle");
-  if (!name) name = getStringAttr(ax, element, "AXDescription");
-  std::optional<std::string> identifier = getStringAttr(ax, element, "AXIdentifier");
-  std::optional<std::string> value = getStringAttr(ax, element, "AXValue");
-  const bool enabled = getBoolAttr(ax, element, "AXEnabled").value_or(true);
-  const bool focused = getBoolAttr(ax, element, "AXFocused").value_or(false);
-
   std::string id;
   if (parentId) {
     id.reserve(parentId->size() + 4);
@@ -96,13 +88,26 @@ std::optional<PathEntry> visitElement(WalkContext& context, ElementHandle elemen
   PathEntry entry;
   entry.element = element;
   entry.depth = depth;
-  entry.node = std::make_unique<TreeNode>(std::move(id), std::move(role), std::move(name), std::move(identifier), bbox,
-                                          enabled, focused, std::move(value));
+  entry.node = std::make_unique<TreeNode>(std::move(id), std::move(role), std::nullopt, std::nullopt, std::nullopt,
+                                          true, false, std::nullopt);
+  // Each read lands in its member directly, so a text is moved once, not via locals.
+  TreeNode& node = *entry.node;
+  node.bbox = getBbox(ax, element);
+  node.name = getStringAttr(ax, element, "AXTitle");
+  if (!node.name) node.name = getStringAttr(ax, element, "AXDescription");
+  node.identifier = getStringAttr(ax, element, "AXIdentifier");
+  node.value = getStringAttr(ax, element, "AXValue");
+  node.enabled = getBoolAttr(ax, element, "AXEnabled").value_or(true);
+  node.focused = getBoolAttr(ax, element, "AXFocused").value_or(false);
   ++context.budget.nodeCount;
 
   // Read at every depth, also where the list goes unwalked.
   std::optional<std::vector<ElementHandle>> children = getChildren(ax, element);
   if (children && depth < context.opts.maxDepth) entry.children = std::move(*children);
+  // Room for every child the node cap still lets in, so a wide container grows its list once.
+  const int64_t held = context.budget.nodeCount;
+  const auto room = static_cast<std::size_t>(held < context.cap ? context.cap - held : 0);
+  node.children.reserve(std::min(entry.children.size(), room));
   return entry;
 }
 
