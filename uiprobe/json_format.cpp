@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "uiprobe/number_text.h"
@@ -41,6 +42,21 @@ void appendStringMember(std::string& out, std::string_view opening, std::string_
   out.push_back('"');
 }
 
+// The box member, composed on the stack and appended in one piece: four numbers appended one
+// by one cost more in appends than in digits.
+void appendBbox(std::string& out, const Bbox& box) {
+  constexpr std::string_view OPENING = ",\"bbox\":[";
+  constexpr std::size_t LONGEST_INTEGER = 20;  // "-9223372036854775808"
+  std::array<char, OPENING.size() + 4 * (LONGEST_INTEGER + 1)> text;
+  char* end = std::copy(OPENING.begin(), OPENING.end(), text.data());
+  for (std::size_t i = 0; i < box.size(); ++i) {
+    if (i > 0) *end++ = ',';
+    end = std::to_chars(end, text.data() + text.size(), box[i]).ptr;
+  }
+  *end++ = ']';
+  out.append(text.data(), end);
+}
+
 // Everything of the node object before its children: `{"id":..` up to the last member.
 void appendNodeHead(std::string& out, const TreeNode& node) {
   out += "{\"id\":\"";
@@ -49,15 +65,7 @@ void appendNodeHead(std::string& out, const TreeNode& node) {
   appendStringMember(out, ",\"role\":\"", node.role);
   if (node.name) appendStringMember(out, ",\"name\":\"", *node.name);
   if (node.identifier) appendStringMember(out, ",\"identifier\":\"", *node.identifier);
-  if (node.bbox) {
-    const Bbox& box = *node.bbox;
-    out += ",\"bbox\":[";
-    for (std::size_t i = 0; i < box.size(); ++i) {
-      if (i > 0) out.push_back(',');
-      appendInteger(out, box[i]);
-    }
-    out.push_back(']');
-  }
+  if (node.bbox) appendBbox(out, *node.bbox);
   if (!node.enabled) out += ",\"enabled\":false";
   if (node.focused) out += ",\"focused\":true";
   if (node.value) appendStringMember(out, ",\"value\":\"", *node.value);

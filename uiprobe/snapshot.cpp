@@ -75,9 +75,11 @@ int runSnapshot(std::span<const std::string> args, platform::Platform& platform,
     if (root) roots.push_back(std::move(root));
   }
 
-  const int64_t totalNodes = countNodes(roots);
-  if (opts.maxElements < totalNodes) pruneToLimit(roots, opts.maxElements);
-  const int64_t finalCount = countNodes(roots);
+  int64_t finalCount = countNodes(roots);
+  if (opts.maxElements < finalCount) {
+    pruneToLimit(roots, opts.maxElements);
+    finalCount = countNodes(roots);
+  }
 
   writeAll(out, json ? snapshotDocument(*app, platform.clock().wallSeconds(), finalCount, roots) : snapshotText(roots));
   return EXIT_SNAPSHOT;
