@@ -7,6 +7,7 @@
 #include "deskhand/image/jpeg.h"
 #include "deskhand/image/limits.h"
 #include "deskhand/image/scale.h"
+#include "deskhand/image/ycbcr.h"
 #include "deskhand/screen_cache.h"
 
 namespace deskhand {
@@ -48,8 +49,8 @@ std::optional<platform::Image> captureImageSync(Context& context, platform::Capt
   return awaitResult(context.platform, *pending, CAPTURE_DEADLINE_NANOS);
 }
 
-std::optional<std::string> jpegPayload(const platform::Image& picture, double compressionFactor) {
-  const auto jpeg = image::encodeJpeg(picture, compressionFactor);
+std::optional<std::string> jpegPayload(const image::YCbCr420& planes, double compressionFactor) {
+  const auto jpeg = image::encodeJpeg(planes, compressionFactor);
   if (!jpeg) return std::nullopt;
   return image::encodeBase64(*jpeg);
 }
@@ -99,9 +100,13 @@ void handleScreenshot(Context& context, const Command& command) {
     return;
   }
 
-  // Replacing the capture by its scaled copy frees the capture before the encoder allocates.
-  picture = image::scaleImage(*picture, width, height);
-  std::optional<std::string> payload = picture ? jpegPayload(*picture, factor) : std::nullopt;
+  // The capture is converted once and freed before the scaled planes are allocated: the peak is
+  // what a screenshot costs in memory. Scaling the planes, chroma at half size, leaves TurboJPEG
+  // no colour conversion or subsampling of its own to do.
+  std::optional<image::YCbCr420> planes = image::toYCbCr420(*picture);
+  picture.reset();
+  if (planes) planes = image::scaleYCbCr420(std::move(*planes), width, height);
+  std::optional<std::string> payload = planes ? jpegPayload(*planes, factor) : std::nullopt;
   if (!payload) {
     context.out.respondError("screenshot encode failed");
     return;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "deskhand/daemon.h"
+#include "deskhand/image/ycbcr.h"
 #include "deskhand/platform/screen.h"
 
 namespace deskhand {
@@ -35,6 +36,6 @@ std::vector<platform::RunningApplication> excludedApplicationsFor(const platform
 std::optional<platform::Image> captureImageSync(Context& context, platform::CaptureRequest request);
 
 // The response payload: the picture as one JPEG file in base64; absent when encoding fails.
-std::optional<std::string> jpegPayload(const platform::Image& image, double compressionFactor);
+std::optional<std::string> jpegPayload(const image::YCbCr420& planes, double compressionFactor);
 
 }  // namespace deskhand

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deskhand/image/limits.h"
+#include "deskhand/image/ycbcr.h"
 #include "deskhand/screen_cache.h"
 #include "deskhand/screenshot.h"
 
@@ -106,7 +107,8 @@ void handleScreenshotRegion(Context& context, const Command& command) {
     context.out.respondError("region capture failed");
     return;
   }
-  std::optional<std::string> payload = jpegPayload(*captured, factor);
+  const std::optional<image::YCbCr420> planes = image::toYCbCr420(*captured);
+  std::optional<std::string> payload = planes ? jpegPayload(*planes, factor) : std::nullopt;
   if (!payload) {
     context.out.respondError("region encode failed");
     return;

@@ -1,5 +1,6 @@
 // Costs of the screenshot's image work at its usual size (a 1920 x 1080 display to the default
-// 1456 x 819), and of one whole screenshot request served in process on the fake platform.
+// 1456 x 819), and of one whole screenshot request served in process on the fake platform. The
+// JPEG encode of a packed 1456 x 819 picture is the yardstick a whole request is measured by.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -8,9 +9,12 @@
 #include "deskhand/image/base64.h"
 #include "deskhand/image/jpeg.h"
 #include "deskhand/image/scale.h"
+#include "deskhand/image/ycbcr.h"
 #include "deskhand/platform/fake/fake_platform.h"
 
+#include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
+#include <turbojpeg.h>
 
 #ifdef HAVE_PIXMAN
 #include <pixman.h>
@@ -53,18 +57,42 @@ const Image& capturedDisplay() {
   return image;
 }
 
+const deskhand::image::YCbCr420& scaledDisplayPlanes() {
+  static const deskhand::image::YCbCr420 planes =
+      *deskhand::image::scaleYCbCr420(*deskhand::image::toYCbCr420(capturedDisplay()), TARGET_WIDTH, TARGET_HEIGHT);
+  return planes;
+}
+
+// The scaled display as packed pixels: what a JPEG encoder that converts colours itself takes.
 const Image& scaledDisplay() {
-  static const Image image = *deskhand::image::scaleImage(capturedDisplay(), TARGET_WIDTH, TARGET_HEIGHT);
+  static const Image image = [] {
+    const auto& planes = scaledDisplayPlanes();
+    std::vector<uint8_t> packed(static_cast<size_t>(TARGET_WIDTH) * TARGET_HEIGHT * 4);
+    libyuv::J420ToARGB(planes.luma(), planes.lumaStride(), planes.blueDifference(), planes.chromaWidth(),
+                       planes.redDifference(), planes.chromaWidth(), packed.data(), TARGET_WIDTH * 4, TARGET_WIDTH,
+                       TARGET_HEIGHT);
+    return deskhand::platform::makeImage(TARGET_WIDTH, TARGET_HEIGHT, PixelLayout::Bgrx, std::move(packed));
+  }();
   return image;
 }
 
-void BM_ScaleLibyuv(benchmark::State& state) {
+void BM_ConvertToYCbCr420(benchmark::State& state) {
   for (auto _ : state) {
-    auto scaled = deskhand::image::scaleImage(capturedDisplay(), TARGET_WIDTH, TARGET_HEIGHT);
+    auto planes = deskhand::image::toYCbCr420(capturedDisplay());
+    benchmark::DoNotOptimize(planes);
+  }
+}
+BENCHMARK(BM_ConvertToYCbCr420)->Unit(benchmark::kMillisecond);
+
+// Everything the daemon does to a capture before the JPEG encoder sees it.
+void BM_ConvertAndScaleYCbCr420(benchmark::State& state) {
+  for (auto _ : state) {
+    auto scaled =
+        deskhand::image::scaleYCbCr420(*deskhand::image::toYCbCr420(capturedDisplay()), TARGET_WIDTH, TARGET_HEIGHT);
     benchmark::DoNotOptimize(scaled);
   }
 }
-BENCHMARK(BM_ScaleLibyuv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertAndScaleYCbCr420)->Unit(benchmark::kMillisecond);
 
 // libyuv's packed-pixel scaler, passed over for its 127/128 gain (pictures come out ~1% darker).
 void BM_ScaleLibyuvPacked(benchmark::State& state) {
@@ -130,19 +158,49 @@ void BM_ScaleSwscaleLanczos(benchmark::State& state) {
 BENCHMARK(BM_ScaleSwscaleLanczos)->Unit(benchmark::kMillisecond);
 #endif
 
+// The yardstick: TurboJPEG converting and subsampling packed pixels itself, as an encoder handed
+// an ordinary picture does.
 void BM_JpegEncodeDefaultFactor(benchmark::State& state) {
+  const Image& picture = scaledDisplay();
+  const int quality = deskhand::image::jpegQualityForFactor(deskhand::image::DEFAULT_COMPRESSION_FACTOR);
+  tjhandle compressor = tjInitCompress();
+  unsigned long bytes = 0;
+  for (auto _ : state) {
+    unsigned char* jpeg = nullptr;
+    tjCompress2(compressor, picture.pixels.get(), TARGET_WIDTH, static_cast<int>(picture.stride), TARGET_HEIGHT,
+                TJPF_BGRX, &jpeg, &bytes, TJSAMP_420, quality, 0);
+    benchmark::DoNotOptimize(jpeg);
+    tjFree(jpeg);
+  }
+  tjDestroy(compressor);
+  state.counters["jpeg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_JpegEncodeDefaultFactor)->Unit(benchmark::kMillisecond);
+
+// The daemon's encode: the same picture handed over as scaled planes.
+void BM_JpegEncodeFromYCbCr420(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
-    auto jpeg = deskhand::image::encodeJpeg(scaledDisplay(), deskhand::image::DEFAULT_COMPRESSION_FACTOR);
+    auto jpeg = deskhand::image::encodeJpeg(scaledDisplayPlanes(), deskhand::image::DEFAULT_COMPRESSION_FACTOR);
     bytes = jpeg->size();
     benchmark::DoNotOptimize(jpeg);
   }
   state.counters["jpeg_bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_JpegEncodeDefaultFactor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JpegEncodeFromYCbCr420)->Unit(benchmark::kMillisecond);
+
+// An unscaled picture of that size (a `screenshot_region`) converted by libyuv, then encoded.
+void BM_ConvertAndJpegEncodeUnscaled(benchmark::State& state) {
+  for (auto _ : state) {
+    auto jpeg = deskhand::image::encodeJpeg(*deskhand::image::toYCbCr420(scaledDisplay()),
+                                            deskhand::image::DEFAULT_COMPRESSION_FACTOR);
+    benchmark::DoNotOptimize(jpeg);
+  }
+}
+BENCHMARK(BM_ConvertAndJpegEncodeUnscaled)->Unit(benchmark::kMillisecond);
 
 void BM_Base64OfTheJpeg(benchmark::State& state) {
-  const auto jpeg = *deskhand::image::encodeJpeg(scaledDisplay(), deskhand::image::DEFAULT_COMPRESSION_FACTOR);
+  const auto jpeg = *deskhand::image::encodeJpeg(scaledDisplayPlanes(), deskhand::image::DEFAULT_COMPRESSION_FACTOR);
   for (auto _ : state) {
     auto text = deskhand::image::encodeBase64(jpeg);
     benchmark::DoNotOptimize(text);

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "deskhand/image/limits.h"
-
 namespace deskhand::image {
 namespace {
 
@@ -16,10 +14,6 @@ struct CompressorCloser {
 struct BufferFreer {
   void operator()(unsigned char* buffer) const { tjFree(buffer); }
 };
-
-int pixelFormatOf(platform::PixelLayout layout) {
-  return layout == platform::PixelLayout::Bgrx ? TJPF_BGRX : TJPF_RGBX;
-}
 
 }  // namespace
 
@@ -31,18 +25,17 @@ int jpegQualityForFactor(double compressionFactor) {
   return static_cast<int>(quality);
 }
 
-std::optional<std::vector<uint8_t>> encodeJpeg(const platform::Image& image, double compressionFactor) {
-  // TurboJPEG's dimensions are ints and its worst-case buffer must fit an unsigned long.
-  if (!isReadable(image)) return std::nullopt;
+std::optional<std::vector<uint8_t>> encodeJpeg(const YCbCr420& planes, double compressionFactor) {
   std::unique_ptr<void, CompressorCloser> compressor(tjInitCompress());
   if (!compressor) return std::nullopt;
 
+  const unsigned char* sources[] = {planes.luma(), planes.blueDifference(), planes.redDifference()};
+  const int strides[] = {planes.lumaStride(), planes.chromaWidth(), planes.chromaWidth()};
   unsigned char* rawOutput = nullptr;
   unsigned long outputSize = 0;
-  const int status = tjCompress2(compressor.get(), image.pixels.get(), static_cast<int>(image.width),
-                                 static_cast<int>(image.stride), static_cast<int>(image.height),
-                                 pixelFormatOf(image.layout), &rawOutput, &outputSize, TJSAMP_420,
-                                 jpegQualityForFactor(compressionFactor), 0);
+  const int status =
+      tjCompressFromYUVPlanes(compressor.get(), sources, planes.width(), strides, planes.height(), TJSAMP_420,
+                              &rawOutput, &outputSize, jpegQualityForFactor(compressionFactor), 0);
   std::unique_ptr<unsigned char, BufferFreer> output(rawOutput);
   if (status != 0 || !output || outputSize == 0) return std::nullopt;
   return std::vector<uint8_t>(output.get(), output.get() + outputSize);

@@ -1,11 +1,11 @@
 #pragma once
-// JPEG encoding of captured pictures.
+// JPEG encoding of pictures already in the encoder's colour planes.
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "deskhand/platform/screen.h"
+#include "deskhand/image/ycbcr.h"
 
 namespace deskhand::image {
 
@@ -17,8 +17,9 @@ inline constexpr double DEFAULT_COMPRESSION_FACTOR = 0.75;
 // not a number gives the default's quality.
 int jpegQualityForFactor(double compressionFactor);
 
-// Encodes `image` as a baseline JPEG file with 4:2:0 chroma subsampling at the quality of
-// `compressionFactor`. Absent when the image is not readable or the encoder fails.
-std::optional<std::vector<uint8_t>> encodeJpeg(const platform::Image& image, double compressionFactor);
+// Encodes `planes` as a baseline JPEG file with 4:2:0 chroma subsampling at the quality of
+// `compressionFactor`. TurboJPEG takes the planes as they are, with no colour conversion or
+// subsampling of its own. Absent when the encoder fails.
+std::optional<std::vector<uint8_t>> encodeJpeg(const YCbCr420& planes, double compressionFactor);
 
 }  // namespace deskhand::image

@@ -2,6 +2,8 @@
 // compression and every failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "deskhand/screenshot.h"
 #include "screen_harness.h"
 
@@ -59,6 +61,21 @@ TEST_F(ScreenshotTest, FirstDisplayStretchedToTheDefaultSize) {
   EXPECT_EQ(lastCapture().height, 400);
   EXPECT_FALSE(lastCapture().sourceRect);
   EXPECT_TRUE(lastCapture().excludedApplications.empty());
+}
+
+TEST_F(ScreenshotTest, PlainPicturesComeBackInTheirExactColourAtEveryRatio) {
+  // A gain even 1% off one would darken white by 3; 4:2:0 and JPEG rounding stay within 2.
+  for (const uint8_t grey : {uint8_t{255}, uint8_t{128}, uint8_t{0}, uint8_t{201}}) {
+    screen().setDisplayColor(7, Rgb{grey, grey, grey});
+    for (const char* request : {R"({"action":"screenshot"})", R"({"action":"screenshot","width":485,"height":303})",
+                                R"({"action":"screenshot","width":160,"height":100})"}) {
+      const auto picture = decodePayload(send(request).data);
+      ASSERT_TRUE(picture) << request;
+      const auto [low, high] = std::minmax_element(picture->rgb.begin(), picture->rgb.end());
+      EXPECT_GE(*low + 2, grey) << int(grey) << " " << request;
+      EXPECT_LE(*high, grey + 2) << int(grey) << " " << request;
+    }
+  }
 }
 
 TEST_F(ScreenshotTest, DisplayIdPicksThatDisplay) {
