@@ -113,7 +113,9 @@ class LinuxDbusReader : public ::testing::Test {
   // How many of `children` the reader asked to locate, sent or still queued.
   int locationsAsked(const std::vector<ElementHandle>& children) const {
     return int(std::count_if(children.begin(), children.end(), [&](ElementHandle child) {
-      return reader->find(child)->location != FetchState::idle;
+      // A child the walk has not come near has no record yet.
+      const ElementRecord* record = reader->find(child);
+      return record != nullptr && record->location != FetchState::idle;
     }));
   }
 
@@ -243,6 +245,8 @@ TEST_F(LinuxDbusReader, ChildCountDecidesWhetherChildrenAreListedOrMetByIndex) {
   }
   peer.waitUntilQuiet();
   for (const Case& c : cases) EXPECT_EQ(peer.callCount(c.container, "GetChildren"), c.getChildrenCalls) << c.container;
+  // An index past the end gives the null reference: nothing more is asked of it.
+  EXPECT_EQ(peer.callCount("/org/a11y/atspi/null", "GetRole"), 0);
 }
 
 TEST_F(LinuxDbusReader, AWideContainerIsMetByIndexOnlyNearTheWalk) {
@@ -421,9 +425,6 @@ TEST_F(LinuxDbusReader, AFailedOrMisshapenReplyLeavesOnlyItsOwnFactsAbsent) {
 }
 
 TEST_F(LinuxDbusReader, ACharacterCountOutsideInt32IsNeverANegativeLength) {
-  GTEST_SKIP() << "dbus_element_reader.cpp stores CharacterCount with int32_t(double) unchecked: 1e12 or "
-                  "NaN is undefined behaviour (-fsanitize=float-cast-overflow reports it) and on x86-64 "
-                  "gives INT32_MIN: a negative length, and the text is never asked for";
   const double counts[] = {1e12, std::numeric_limits<double>::quiet_NaN()};
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < std::size(counts); ++i) {

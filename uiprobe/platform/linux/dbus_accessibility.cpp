@@ -14,6 +14,7 @@ using dbus::Fact;
 namespace {
 
 constexpr int HANDLE_READER_SHIFT = 40;
+static_assert(dbus::DbusElementReader::HANDLE_LIMIT <= ElementHandle{1} << HANDLE_READER_SHIFT);
 constexpr ElementHandle LOCAL_HANDLE_MASK = (ElementHandle{1} << HANDLE_READER_SHIFT) - 1;
 
 AttributeResult failure(int32_t error) { return AttributeResult{error, NullValue{}}; }
@@ -68,7 +69,7 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
   dbus::DbusElementReader& reader = *readers_[readerIndex - 1].second;
   const ElementHandle local = element & LOCAL_HANDLE_MASK;
   const ElementHandle readerBits = element & ~LOCAL_HANDLE_MASK;
-  if (!reader.find(local)) return failure(AX_INVALID_ELEMENT);
+  if (!reader.isValid(local)) return failure(AX_INVALID_ELEMENT);
 
   auto need = [&](Fact fact) -> const ElementRecord& { return *reader.require(local, fact); };
 

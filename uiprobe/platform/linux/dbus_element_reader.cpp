@@ -3,6 +3,7 @@
 #include <atspi/atspi-constants.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -100,14 +101,35 @@ DbusElementReader::DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusP
   root.ref = ObjectRef{applicationBusName_, ATSPI_ROOT_PATH};
   root.viaBus = !direct_;
   root.depth = -1;
+  root.self = 1;
   records_.push_back(std::move(root));
   rootHandle_ = records_.size();
   handles_.emplace(applicationBusName_ + '\n' + ATSPI_ROOT_PATH, rootHandle_);
 }
 
+bool DbusElementReader::isValid(ElementHandle handle) const {
+  if (handle == 0) return false;
+  if (handle <= records_.size()) return true;
+  return handle >= indexedFloor_ && handle < HANDLE_LIMIT;
+}
+
 const ElementRecord* DbusElementReader::find(ElementHandle handle) const {
-  if (handle == 0 || handle > records_.size()) return nullptr;
-  return &records_[handle - 1];
+  if (handle == 0) return nullptr;
+  if (handle <= records_.size()) return &records_[handle - 1];
+  auto slot = indexedSlots_.find(handle);
+  return slot == indexedSlots_.end() ? nullptr : &indexedRecords_[slot->second];
+}
+
+ElementRecord& DbusElementReader::record(ElementHandle handle) {
+  if (handle <= records_.size()) return records_[handle - 1];
+  return indexedChild(handle);
+}
+
+template <class Visit>
+void DbusElementReader::forEachRecord(Visit visit) {
+  // By position: a visit may add records.
+  for (std::size_t i = 0; i < records_.size(); ++i) visit(records_[i]);
+  for (std::size_t i = 0; i < indexedRecords_.size(); ++i) visit(indexedRecords_[i]);
 }
 
 DbusPipeline* DbusElementReader::pipelineFor(const ElementRecord& record) {
@@ -127,6 +149,7 @@ ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle pare
   auto [it, inserted] = handles_.emplace(kept.busName + '\n' + kept.path, records_.size() + 1);
   if (!inserted) return it->second;
   ElementRecord child;
+  child.self = it->second;
   child.ref = std::move(kept);
   child.viaBus = viaBus;
   child.position = parent.position;
@@ -138,18 +161,25 @@ ElementHandle DbusElementReader::intern(const ObjectRef& ref, ElementHandle pare
   return it->second;
 }
 
-ElementHandle DbusElementReader::addIndexedChild(ElementHandle parentHandle, uint32_t index) {
-  const ElementRecord& parent = record(parentHandle);
+ElementRecord& DbusElementReader::indexedChild(ElementHandle handle) {
+  auto [slot, added] = indexedSlots_.emplace(handle, indexedRecords_.size());
+  if (!added) return indexedRecords_[slot->second];
+  // Ranges are handed out downwards: the first range whose start is at or below the handle.
+  auto range = std::lower_bound(indexedRanges_.begin(), indexedRanges_.end(), handle,
+                                [](const IndexedRange& r, ElementHandle h) { return r.first > h; });
+  const ElementRecord& parent = record(range->parent);
+  const uint32_t index = uint32_t(handle - range->first);
   ElementRecord child;
+  child.self = handle;
   child.viaBus = parent.viaBus;
   child.position = parent.position;
   child.position.push_back(index + 1);
   child.depth = parent.depth + 1;
-  child.parent = parentHandle;
+  child.parent = range->parent;
   child.indexInParent = index;
   child.location = FetchState::idle;
-  records_.push_back(std::move(child));
-  return records_.size();
+  indexedRecords_.push_back(std::move(child));
+  return indexedRecords_.back();
 }
 
 bool DbusElementReader::isOwnAncestor(ElementHandle handle, const ObjectRef& ref) const {
@@ -163,6 +193,8 @@ bool DbusElementReader::isOwnAncestor(ElementHandle handle, const ObjectRef& ref
 void DbusElementReader::locate(ElementHandle handle, std::optional<ObjectRef> ref) {
   ElementRecord& element = record(handle);
   element.location = FetchState::done;
+  // Past the end of a list that shrank, toolkits answer with the null reference.
+  if (ref && ref->path == ATSPI_NULL_PATH) ref.reset();
   if (ref) {
     auto [kept, viaBus] = normalised(*ref);
     // An element listed below itself is left unread, as the walk does with a repeated handle.
@@ -200,8 +232,11 @@ bool DbusElementReader::listChildrenWithoutCall(ElementHandle handle) {
   std::vector<ElementHandle> children;
   if (count > 0) {
     const std::size_t listed = std::min(std::size_t(count), MAX_CHILDREN);
-    children.reserve(listed);
-    for (uint32_t i = 0; i < listed; ++i) children.push_back(addIndexedChild(handle, i));
+    if (indexedFloor_ - listed <= records_.size() + MAX_CHILDREN) return false;  // out of handles
+    indexedFloor_ -= listed;
+    indexedRanges_.push_back(IndexedRange{handle, indexedFloor_, uint32_t(listed)});
+    children.resize(listed);
+    for (std::size_t i = 0; i < listed; ++i) children[i] = indexedFloor_ + i;
   }
   ElementRecord& parent = record(handle);
   parent.children.value = std::move(children);
@@ -251,7 +286,10 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
     case Fact::extents: element.extents.value = readExtents(reply); break;
     case Fact::value: element.value.value = readVariantNumber(reply); break;
     case Fact::textLength:
-      if (auto length = readVariantNumber(reply)) element.textLength.value = int32_t(*length);
+      // Any number type arrives here; only a count the text call can take is kept.
+      if (auto length = readVariantNumber(reply); length && *length >= 0 && *length <= INT32_MAX) {
+        element.textLength.value = int32_t(*length);
+      }
       break;
     case Fact::text: element.text.value = readString(reply); break;
     case Fact::children:
@@ -320,16 +358,16 @@ void DbusElementReader::noteWalkDepth(int32_t depth) {
   if (depth <= deepestWalked_) return;
   deepestWalked_ = depth;
   // The walk went deeper than read ahead so far: read the new levels ahead too.
-  for (std::size_t i = 0; i < records_.size(); ++i) {
-    if (isAhead(records_[i].depth + 1) && records_[i].children.value) readChildrenAhead(i + 1, READ_AHEAD_SIBLINGS);
-    if (records_[i].depth >= 0 && isAhead(records_[i].depth) && records_[i].role.state != FetchState::idle) {
-      readAhead(i + 1);
+  forEachRecord([this](const ElementRecord& element) {
+    if (isAhead(element.depth + 1) && element.children.value) readChildrenAhead(element.self, READ_AHEAD_SIBLINGS);
+    if (element.depth >= 0 && isAhead(element.depth) && element.role.state != FetchState::idle) {
+      readAhead(element.self);
     }
-  }
+  });
 }
 
 const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact) {
-  if (!find(handle)) return nullptr;
+  if (!isValid(handle)) return nullptr;
   ElementRecord& element = record(handle);
   if (fact == Fact::role) {
     noteWalkDepth(element.depth);

@@ -12,7 +12,9 @@
 // A container with very many children is not asked for its whole list: toolkits build that
 // answer in time quadratic in its length (GTK 3 needs about half a second for 3,300 labels, and
 // the application's interface freezes meanwhile). Its children are met by index instead, each
-// located with GetChildAtIndex shortly before the walk reaches it.
+// located with GetChildAtIndex shortly before the walk reaches it. Those children get handles
+// from a range of their own and no record until the walk comes near them: a container may claim
+// millions of children.
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +50,7 @@ struct Fetched {
 enum class Fact : uint8_t { location, role, states, interfaces, properties, extents, value, textLength, text, children };
 
 struct ElementRecord {
+  ElementHandle self = 0;
   ObjectRef ref;
   bool viaBus = false;  // not served by the application's own socket
   OrderKey position;    // where the walk meets it: 1-based child indexes from the application
@@ -80,8 +83,13 @@ class DbusElementReader {
   DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus, std::string applicationBusName,
                     uint64_t deadlineNs);
 
+  // Every handle this reader gives out is below this bound.
+  static constexpr ElementHandle HANDLE_LIMIT = ElementHandle{1} << 40;
+
   ElementHandle applicationRoot() const { return rootHandle_; }
-  // The record behind a handle, or null for a handle this reader never gave out.
+  bool isValid(ElementHandle handle) const;
+  // The record behind a handle, or null for a handle this reader never gave out or one whose
+  // element the walk has not come near yet.
   const ElementRecord* find(ElementHandle handle) const;
   // Waits until the fact is known (fetching it now when nobody asked yet) or the run's deadline
   // passes. The walk calls this, so it also tells the reader how deep the walk has gone.
@@ -89,8 +97,9 @@ class DbusElementReader {
 
  private:
   ElementHandle intern(const ObjectRef& ref, ElementHandle parent, uint32_t index);
-  // A child known by its index only; its reference is fetched when a fact of it is wanted.
-  ElementHandle addIndexedChild(ElementHandle parent, uint32_t index);
+  // The record of a child known by its index only, made when first needed; its reference is
+  // fetched when a fact of it is wanted.
+  ElementRecord& indexedChild(ElementHandle handle);
   // Gives a child of a wide container the reference GetChildAtIndex returned (nothing when
   // the call failed) and sends the calls that waited for it.
   void locate(ElementHandle handle, std::optional<ObjectRef> ref);
@@ -99,7 +108,9 @@ class DbusElementReader {
   bool isOwnAncestor(ElementHandle handle, const ObjectRef& ref) const;
   // The reference as this reader keeps it, and whether the application's socket serves it.
   std::pair<ObjectRef, bool> normalised(const ObjectRef& ref) const;
-  ElementRecord& record(ElementHandle handle) { return records_[handle - 1]; }
+  ElementRecord& record(ElementHandle handle);
+  template <class Visit>
+  void forEachRecord(Visit visit);
   DbusPipeline* pipelineFor(const ElementRecord& record);
   // Queues the call behind a fact unless it is already asked or known.
   void request(ElementHandle handle, Fact fact, bool urgent);
@@ -117,7 +128,18 @@ class DbusElementReader {
   DbusPipeline* bus_;
   std::string applicationBusName_;
   uint64_t deadlineNs_;
-  std::deque<ElementRecord> records_;  // a deque: records stay put while the walk holds them
+  // Deques: records stay put while the walk holds them.
+  std::deque<ElementRecord> records_;  // elements met in child lists; handle = position + 1
+  // Children of wide containers, by handle ranges counted down from HANDLE_LIMIT.
+  struct IndexedRange {
+    ElementHandle parent = 0;
+    ElementHandle first = 0;
+    uint32_t count = 0;
+  };
+  std::vector<IndexedRange> indexedRanges_;  // by `first`, descending
+  std::deque<ElementRecord> indexedRecords_;
+  std::unordered_map<ElementHandle, std::size_t> indexedSlots_;  // handle -> indexedRecords_ position
+  ElementHandle indexedFloor_ = HANDLE_LIMIT;                    // lowest handle given to a range
   std::unordered_map<std::string, ElementHandle> handles_;  // by bus name and path
   ElementHandle rootHandle_ = 0;
   int32_t deepestWalked_ = 0;

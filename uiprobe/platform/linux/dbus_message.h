@@ -46,6 +46,7 @@ inline constexpr const char* ATSPI_TEXT = "org.a11y.atspi.Text";
 inline constexpr const char* ATSPI_VALUE = "org.a11y.atspi.Value";
 inline constexpr const char* ATSPI_APPLICATION = "org.a11y.atspi.Application";
 inline constexpr const char* ATSPI_ROOT_PATH = "/org/a11y/atspi/accessible/root";
+inline constexpr const char* ATSPI_NULL_PATH = "/org/a11y/atspi/null";
 inline constexpr const char* ATSPI_REGISTRY = "org.a11y.atspi.Registry";
 
 // A method call without arguments; `destination` may be empty on a peer-to-peer connection.
