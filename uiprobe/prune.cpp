@@ -54,6 +54,8 @@ struct LeafRank {
   auto operator<=>(const LeafRank&) const = default;
 };
 
+// Numbers the (priority, depth) pairs in removal order: priority ascending, then depth
+// descending, up to the deepest node of the forest.
 class RankGroups {
  public:
   explicit RankGroups(int64_t maxDepth) : depths_(static_cast<std::size_t>(maxDepth) + 1) {}
