@@ -19,7 +19,7 @@ StateBits states(std::initializer_list<AtspiStateType> list) {
 
 TEST(RoleMap, RolesAsTheSnapshotNamesThem) {
   struct Case {
-    AtspiRole role;
+    uint32_t role;  // as the protocol carries it: any number, not only the known roles
     StateBits states;
     InterfaceSet interfaces;
     const char* expected;
@@ -56,7 +56,7 @@ TEST(RoleMap, RolesAsTheSnapshotNamesThem) {
       {ATSPI_ROLE_UNKNOWN, 0, none, "AXGroup"},
       {ATSPI_ROLE_INVALID, 0, none, "AXGroup"},
       {ATSPI_ROLE_ANIMATION, 0, none, "AXGroup"},
-      {static_cast<AtspiRole>(4000), 0, none, "AXGroup"},
+      {4000, 0, none, "AXGroup"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(axRoleName(c.role, c.states, c.interfaces), c.expected) << "role " << c.role;
