@@ -82,11 +82,24 @@ def stopped(desk, binary, app):
         time.sleep(0.5)
 
 
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def wait_until_answering(desk, binary, apps):
     """libatspi fetches every application's whole cache (Cache.GetItems) when it meets it, on
-    each run of the libatspi reader: a large application stays busy for seconds afterwards.
-    Waits until every application answers a one-window snapshot quickly again, so that no
-    reader is measured against the backlog another one left."""
+    each run of the libatspi reader: a large application stays busy for seconds afterwards, on
+    one of the machine's cores. Waits until every application is idle again (under 10 ms of
+    CPU in 0.3 s) and answers a one-window snapshot, so that no reader is measured against the
+    backlog another one left."""
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        before = [cpu_seconds(app.pid) for app in apps]
+        time.sleep(0.3)
+        if all(cpu_seconds(app.pid) - spent < 0.01 for app, spent in zip(apps, before)):
+            break
     for app in apps:
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline:
@@ -128,13 +141,13 @@ def main():
             keep = record if round_number else (lambda key, result: None)
             for binary in binaries:
                 reader = os.path.basename(binary)
-                wait_until_answering(desk, binaries[0], apps.values())
+                wait_until_answering(desk, binaries[0], list(apps.values()))
                 keep((reader, "freeze"), freeze(desk, binary, apps["wide"], latency_file))
                 for name, app in apps.items():
-                    wait_until_answering(desk, binaries[0], apps.values())
+                    wait_until_answering(desk, binaries[0], list(apps.values()))
                     keep((reader, name), snapshot(desk, binary, app.pid))
                 keep((reader, "stopped"), stopped(desk, binary, apps["nested"]))
-            wait_until_answering(desk, binaries[0], apps.values())
+            wait_until_answering(desk, binaries[0], list(apps.values()))
             keep(("pyatspi walker (whole tree)", "gtk3-widget-factory"),
                  walker(desk, apps["gtk3-widget-factory"].pid))
         # Every element of the nested application, read once without a budget.
