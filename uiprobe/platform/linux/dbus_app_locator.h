@@ -14,7 +14,11 @@
 
 namespace uiprobe::platform::linuxdesk::dbus {
 
-inline constexpr std::size_t MAX_CALLS_IN_FLIGHT = 24;
+// An application handles one message per turn of its main loop; with more of them waiting in its
+// socket it reads them in fewer system calls and never idles between replies (measured: 3,000 to
+// 3,700 of 3,844 nested elements within the budget at 96, 2,400 to 3,800 at 24). Below the bus
+// daemon's default limit of 128 pending replies per connection.
+inline constexpr std::size_t MAX_CALLS_IN_FLIGHT = 96;
 inline constexpr uint64_t CALL_TIMEOUT_NS = 250'000'000;
 
 // A connection to the accessibility bus at `address`, greeted; null when it cannot be opened.
