@@ -3,8 +3,8 @@
 #include <atspi/atspi-constants.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
