@@ -60,13 +60,19 @@ def summary(runs, key):
     return statistics.median(values), min(values), max(values)
 
 
+def take_rounds(args, default):
+    """Removes `--rounds N` from `args`; N, or `default` without it."""
+    if "--rounds" not in args:
+        return default
+    at = args.index("--rounds")
+    rounds = int(args[at + 1])
+    del args[at:at + 2]
+    return rounds
+
+
 def main():
     args = sys.argv[1:]
-    rounds = 10
-    if "--rounds" in args:
-        at = args.index("--rounds")
-        rounds = int(args[at + 1])
-        del args[at:at + 2]
+    rounds = take_rounds(args, 10)
     kinds = {}
     for binary in (os.path.abspath(a) for a in args):
         label = os.path.basename(binary)

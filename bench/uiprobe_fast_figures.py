@@ -29,7 +29,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
-from uiprobe_atspi import timed  # noqa: E402
+from uiprobe_atspi import take_rounds, timed  # noqa: E402
 
 WALKER = os.path.join(HERE, "pyatspi_walker.py")
 GENERATED_APP = os.path.join(HERE, "..", "tests", "e2e", "apps", "generated_gtk_app.py")
@@ -115,11 +115,7 @@ def median_range(values, fmt):
 
 def main():
     args = sys.argv[1:]
-    rounds = 5
-    if "--rounds" in args:
-        at = args.index("--rounds")
-        rounds = int(args[at + 1])
-        del args[at:at + 2]
+    rounds = take_rounds(args, 5)
     binaries = [os.path.abspath(a) for a in args]
     with Desktop() as desk:
         latency_file = os.path.join(desk.env["XDG_RUNTIME_DIR"], "wide-latency")

@@ -222,7 +222,7 @@ void DbusElementReader::locate(ElementHandle handle, std::optional<ObjectRef> re
 }
 
 bool DbusElementReader::listChildrenWithoutCall(ElementHandle handle) {
-  const ElementRecord& element = record(handle);
+  ElementRecord& element = record(handle);
   if (!element.properties.isDone() || !element.properties.value || !element.properties.value->childCount) {
     return false;
   }
@@ -238,10 +238,9 @@ bool DbusElementReader::listChildrenWithoutCall(ElementHandle handle) {
     children.resize(listed);
     for (std::size_t i = 0; i < listed; ++i) children[i] = indexedFloor_ + i;
   }
-  ElementRecord& parent = record(handle);
-  parent.children.value = std::move(children);
-  parent.children.state = FetchState::done;
-  if (count > 0 && isAhead(parent.depth + 1)) readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
+  element.children.value = std::move(children);
+  element.children.state = FetchState::done;
+  if (count > 0 && isAhead(element.depth + 1)) readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
   return true;
 }
 
