@@ -25,7 +25,7 @@ void serveLine(Context& context, std::string_view line) {
   const std::string_view request = trimWhitespace(repaired ? std::string_view(*repaired) : line);
   if (request.empty()) return;
 
-  const std::optional<Command> command = decodeCommand(request);
+  std::optional<Command> command = decodeCommand(request);
   if (!command) {
     context.out.respondError("invalid JSON");
     return;
@@ -33,7 +33,10 @@ void serveLine(Context& context, std::string_view line) {
   if (const auto handler = findAction(command->action)) {
     (*handler)(context, *command);
   } else {
-    context.out.respondError("unknown action: " + command->action);
+    // The name becomes the message in place: a huge name is not copied once more.
+    std::string message = std::move(command->action);
+    message.insert(0, "unknown action: ");
+    context.out.respondError(std::move(message));
   }
 }
 

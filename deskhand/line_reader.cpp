@@ -3,6 +3,7 @@
 namespace deskhand {
 
 std::optional<RequestLine> LineReader::next() {
+  if (line_.capacity() > IDLE_LINE_CAPACITY) std::string().swap(line_);
   line_.clear();
   bool readAnything = false;
   bool tooLong = false;

@@ -14,6 +14,10 @@ namespace deskhand {
 // host cannot make the daemon hold unbounded memory.
 inline constexpr size_t MAX_REQUEST_LINE_BYTES = size_t{64} << 20;
 
+// The line buffer keeps at most this much room between requests. A longer line's room is given
+// back before the next read, so one huge request does not hold its memory while the daemon waits.
+inline constexpr size_t IDLE_LINE_CAPACITY = size_t{1} << 20;
+
 struct RequestLine {
   // The line without its line feed and without a carriage return right before it; empty
   // when `tooLong`. Valid until the next read.
@@ -30,11 +34,13 @@ class LineReader {
   // Reads no further than the line's own line feed, so a host waiting for this line's answer
   // is never waited on.
   std::optional<RequestLine> next();
+  // Room the line buffer holds now (what it costs while the daemon waits for the next line).
+  size_t bufferCapacity() const { return line_.capacity(); }
 
  private:
   std::istream& in_;
   size_t maxLineBytes_;
-  std::string line_;  // reused, so steady traffic allocates nothing
+  std::string line_;  // reused, so steady traffic allocates nothing; see IDLE_LINE_CAPACITY
   char chunk_[64 * 1024];
 };
 

@@ -11,6 +11,10 @@ BUILD_PACKAGES=(
   libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
 )
+# The libFuzzer targets under fuzz/ (clang, its sanitizer and fuzzer runtimes).
+FUZZ_PACKAGES=(
+  clang libclang-rt-14-dev libfuzzer-14-dev
+)
 DESKTOP_PACKAGES=(
   xvfb x11-utils x11-xserver-utils xdotool xinput jwm gtk-3-examples
   dbus-daemon dbus-x11 at-spi2-core
@@ -31,7 +35,7 @@ install_missing() {
   fi
 }
 
-install_missing "${BUILD_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
 
 if [ "${SETUP_PACKAGES_ONLY:-0}" = 1 ]; then exit 0; fi
 

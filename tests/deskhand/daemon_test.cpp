@@ -114,6 +114,16 @@ TEST(LineReader, FramesLinesAcrossChunksAndSkipsOverlongOnes) {
   EXPECT_EQ(readAll("12345\n123456\nok\n" + overChunk + "\nok", 5), (Lines{"12345", "<too long>", "ok", "<too long>", "ok"}));
 }
 
+TEST(LineReader, GivesBackTheRoomOfALongLineBeforeReadingTheNext) {
+  const std::string longLine(8 << 20, 'x');
+  std::istringstream in(longLine + "\nshort\n");
+  LineReader reader(in);
+  ASSERT_EQ(reader.next()->text.size(), longLine.size());
+  EXPECT_GE(reader.bufferCapacity(), longLine.size());
+  EXPECT_EQ(reader.next()->text, "short");
+  EXPECT_LE(reader.bufferCapacity(), IDLE_LINE_CAPACITY);
+}
+
 // Serves `count` spaces and then a tail, without holding the spaces in memory.
 class SpacesThenText : public std::streambuf {
  public:

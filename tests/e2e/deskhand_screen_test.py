@@ -84,10 +84,13 @@ def test_list_displays(desk, daemon, ids):
     check(" " not in data and "\n" not in data, f"display list is not compact: {data!r}")
     listed = json.loads(data)
     layout = [(d["width"], d["height"], d["originX"], d["originY"]) for d in listed]
-    check(layout == [m[1:] for m in (LEFT, RIGHT)],
-          f"displays {listed}; the server's whole-screen monitor must not be one of them")
+    # The two hand-made monitors leave parts of the 3200 x 1200 screen uncovered (below LEFT,
+    # above and below RIGHT), so the server's automatic whole-screen monitor stays listed after
+    # them: every pixel of the screen lies on some display.
+    check(layout == [m[1:] for m in (LEFT, RIGHT)] + [(3200, 1200, 0, 0)],
+          f"displays {listed}; the server's whole-screen monitor must follow the hand-made ones")
     check(all(set(d) == {"id", "width", "height", "originX", "originY"} for d in listed), listed)
-    check(len({d["id"] for d in listed}) == 2, f"ids not distinct: {listed}")
+    check(len({d["id"] for d in listed}) == 3, f"ids not distinct: {listed}")
     ids.update(LEFT=listed[0]["id"], RIGHT=listed[1]["id"])
     # An id no display has makes the daemon ask the server again (and picture the first
     # display); the fresh content must name the displays by the same ids.
@@ -128,6 +131,19 @@ def test_region_inside_one_display(desk, daemon, ids):
     fraction = picture(daemon, action="screenshot_region", regionX=140, regionY=140,
                        regionW=10.5, regionH=0.3)
     check(fraction.size == (11, 1), f"10.5 x 0.3 gives {fraction.size}")
+
+
+def test_region_in_the_last_half_pixel(desk, daemon, ids):
+    # A region starting half a pixel before a display's right edge is that display's last
+    # pixel: LEFT's last column is magenta's, and RIGHT's right edge is the root's.
+    last_of_left = picture(daemon, action="screenshot_region", regionX=1919.5, regionY=300,
+                           regionW=0.5, regionH=1)
+    check(last_of_left.size == (1, 1), f"size {last_of_left.size}")
+    expect_colours(last_of_left, {(0, 0): MAGENTA}, "LEFT's last column")
+    last_of_root = picture(daemon, action="screenshot_region", regionX=3199.5, regionY=1123.5,
+                           regionW=0.5, regionH=0.5)
+    check(last_of_root.size == (1, 1), f"size {last_of_root.size}")
+    expect_colours(last_of_root, {(0, 0): BLUE}, "RIGHT's last pixel")
 
 
 def test_region_straddling_is_cut_at_the_centres_display(desk, daemon, ids):
@@ -222,6 +238,7 @@ def main():
         try:
             failed = run_tests([test_list_displays, test_whole_display_default_size,
                                 test_second_display_by_id, test_region_inside_one_display,
+                                test_region_in_the_last_half_pixel,
                                 test_region_straddling_is_cut_at_the_centres_display,
                                 test_excluded_application_is_absent,
                                 test_a_stopped_x_server_costs_the_capture_deadline_only],

@@ -5,24 +5,11 @@
 
 #include <vector>
 
+#include "deskhand/platform/linux/x11_compose_paint.h"
 #include "deskhand/platform/linux/x11_compose_windows.h"
 
 namespace deskhand::platform::x11 {
 namespace {
-
-std::vector<bool> windowsToLeaveOut(const std::vector<TopLevelWindow>& windows,
-                                    const std::set<std::string>& excludedIds) {
-  std::set<uint32_t> excludedPids;
-  for (const auto& window : windows) {
-    if (excludedIds.contains(window.applicationId) && window.pid) excludedPids.insert(*window.pid);
-  }
-  std::vector<bool> leaveOut;
-  for (const auto& window : windows) {
-    leaveOut.push_back(excludedIds.contains(window.applicationId) ||
-                       (window.pid && excludedPids.contains(*window.pid)));
-  }
-  return leaveOut;
-}
 
 // The root's background over `area`, as it shows where no window covers it. The root keeps no
 // picture of the parts its children cover, so a window that shows its parent's background
@@ -75,12 +62,6 @@ std::vector<PixelRect> shownParts(X11CaptureSession& session, const TopLevelWind
   return parts;
 }
 
-// The part of `image` at (x, y) of size width x height, sharing its pixels.
-Image view(const Image& image, const PixelRect& part) {
-  return Image{part.width, part.height, image.stride, image.layout,
-               std::shared_ptr<const uint8_t>(image.pixels, image.pixels.get() + part.y * image.stride + part.x * 4)};
-}
-
 }  // namespace
 
 ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area,
@@ -107,28 +88,18 @@ ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area
   xcb_connection_t* connection = session.connection();
   for (size_t i = 0; i < windows.size(); ++i) {
     const TopLevelWindow& window = windows[i];
-    PixelRect visible = intersect(window.outer, area);
-    if (leaveOut[i] || visible.empty()) continue;
+    const PixelRect read = pixmapPartIn(window.outer, area);
+    if (leaveOut[i] || read.empty()) continue;
     auto format = session.pixelFormat(window.depth, window.visual);
     if (!format) continue;
     // The window's pixmap holds its whole content, border included, also where other windows
     // cover it; a window that vanished since the scan simply yields no image.
     xcb_pixmap_t pixmap = xcb_generate_id(connection);
     xcb_composite_name_window_pixmap(connection, window.window, pixmap);
-    auto content = readDrawable(session, pixmap,
-                                PixelRect{visible.x - window.outer.x, visible.y - window.outer.y, visible.width,
-                                          visible.height},
-                                *format, true);
+    auto content = readDrawable(session, pixmap, read, *format, true);
     xcb_free_pixmap(connection, pixmap);
     if (!content) continue;
-    // `content` covers `visible`; paint only what the window's shape shows of it.
-    PixelRect read{visible.x - window.outer.x, visible.y - window.outer.y, visible.width, visible.height};
-    for (const PixelRect& shown : shownParts(session, window)) {
-      PixelRect part = intersect(shown, read);
-      if (part.empty()) continue;
-      canvas.paint(view(*content, PixelRect{part.x - read.x, part.y - read.y, part.width, part.height}),
-                   window.outer.x + part.x - area.x, window.outer.y + part.y - area.y, window.depth == 32);
-    }
+    paintWindow(canvas, area, window.outer, read, *content, shownParts(session, window), window.depth == 32);
   }
   if (!session.healthy()) return {ComposeOutcome::Failed, std::nullopt};
   return {ComposeOutcome::Composed, std::move(canvas).toImage()};

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <set>
 #include <string>
 
 #include "deskhand/platform/linux/x11_capture_pixels.h"
 #include "deskhand/platform/linux/x11_compose.h"
 #include "deskhand/platform/linux/x11_compose_windows.h"
+#include "deskhand/platform/linux/x11_source_pixels.h"
 #include "deskhand/platform/linux/xrandr_displays.h"
 
 namespace deskhand::platform::x11 {
@@ -17,8 +17,6 @@ namespace {
 // A job still queued after this long has outlived the longest wait of the core (4 s for a
 // capture), so nobody would look at its answer.
 constexpr auto JOB_WORTH = std::chrono::seconds(5);
-// Coordinates beyond this are no X screen's (the protocol's are 16-bit).
-constexpr double MAX_COORDINATE = 1 << 20;
 
 // The applications of the shown top-level windows, one entry per application id, frontmost
 // first.
@@ -39,28 +37,6 @@ ShareableContentRef readContent(X11CaptureSession& session) {
   content->applications = applicationsOf(listTopLevelWindows(session));
   if (!session.healthy()) return nullptr;
   return content;
-}
-
-// The root pixels a request reads. When the delivered size matches the source's (always on X,
-// where a unit is a pixel, but for fractions), the source is read at its rounded origin and
-// copied unscaled; otherwise every pixel the source touches is read and resampled.
-std::optional<PixelRect> sourcePixels(const CaptureRequest& request) {
-  const Rect& frame = request.display.frame;
-  Rect source = request.sourceRect.value_or(
-      Rect{0, 0, static_cast<double>(request.display.width), static_cast<double>(request.display.height)});
-  double x = frame.x + source.x;
-  double y = frame.y + source.y;
-  for (double value : {x, y, source.width, source.height}) {
-    if (!std::isfinite(value) || std::fabs(value) > MAX_COORDINATE) return std::nullopt;
-  }
-  if (source.width <= 0 || source.height <= 0 || request.width < 1 || request.height < 1) return std::nullopt;
-  bool sameSize = std::fabs(static_cast<double>(request.width) - source.width) < 1 &&
-                  std::fabs(static_cast<double>(request.height) - source.height) < 1;
-  if (sameSize) return PixelRect{std::llround(x), std::llround(y), request.width, request.height};
-  auto left = static_cast<int64_t>(std::floor(x));
-  auto top = static_cast<int64_t>(std::floor(y));
-  return PixelRect{left, top, static_cast<int64_t>(std::ceil(x + source.width)) - left,
-                   static_cast<int64_t>(std::ceil(y + source.height)) - top};
 }
 
 std::optional<Image> capture(X11CaptureSession& session, const CaptureRequest& request) {

@@ -2,7 +2,7 @@
 
 #include <xcb/randr.h>
 
-#include <algorithm>
+#include "deskhand/platform/linux/xrandr_cover.h"
 
 namespace deskhand::platform::x11 {
 namespace {
@@ -30,19 +30,14 @@ std::vector<Display> queryDisplays(X11CaptureSession& session) {
       xcb_randr_get_monitors_reply(connection, xcb_randr_get_monitors(connection, session.root(), 1), nullptr));
   if (!reply) return {wholeRoot(session)};
 
-  std::vector<xcb_randr_monitor_info_t> monitors;
+  std::vector<MonitorArea> monitors;
   for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
        xcb_randr_monitor_info_next(&it)) {
-    if (it.data->width > 0 && it.data->height > 0) monitors.push_back(*it.data);
+    const xcb_randr_monitor_info_t& m = *it.data;
+    monitors.push_back(MonitorArea{m.name, m.x, m.y, m.width, m.height, m.automatic != 0, m.primary != 0});
   }
-  bool handMade = std::any_of(monitors.begin(), monitors.end(), [](const auto& m) { return m.automatic == 0; });
-  if (handMade) {
-    std::erase_if(monitors, [](const auto& m) { return m.automatic != 0; });
-  }
-  std::stable_partition(monitors.begin(), monitors.end(), [](const auto& m) { return m.primary != 0; });
-
   std::vector<Display> displays;
-  for (const auto& monitor : monitors) {
+  for (const MonitorArea& monitor : monitorsToList(std::move(monitors))) {
     displays.push_back(makeDisplay(monitor.name, monitor.x, monitor.y, monitor.width, monitor.height));
   }
   if (displays.empty()) displays.push_back(wholeRoot(session));

@@ -10,10 +10,10 @@
 
 namespace deskhand::platform::x11 {
 
-// The primary monitor first, then the others in the server's order. When monitors were defined
-// by hand (xrandr --setmonitor), the server's automatic ones are left out: those are the
-// outputs the hand-made monitors were cut from. Without RandR 1.5, or with no monitor at all,
-// the whole root window is the one display, named by the root window's id.
+// The primary monitor first, then the others in the server's order. An automatic monitor that
+// monitors defined by hand (xrandr --setmonitor) cover wholly is left out (see xrandr_cover.h).
+// Without RandR 1.5, or with no monitor at all, the whole root window is the one display, named
+// by the root window's id.
 std::vector<Display> queryDisplays(X11CaptureSession& session);
 
 }  // namespace deskhand::platform::x11

@@ -1,9 +1,10 @@
 #include "uiprobe/platform/linux/accessibility_bus.h"
 
+#include "uiprobe/platform/linux/dbus_address_filter.h"
+
 #include <dbus/dbus.h>
 
 #include <cstdlib>
-#include <string_view>
 
 namespace uiprobe::platform::linuxdesk {
 namespace {
@@ -35,13 +36,10 @@ DBusMessage* callBounded(DBusConnection* connection, const char* destination, co
 std::optional<std::string> fromSessionBus(int timeoutMs) {
   const char* sessionAddress = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (!sessionAddress || !*sessionAddress) return std::nullopt;
-  // An autolaunch address would start a bus of its own.
-  if (std::string_view(sessionAddress).find("autolaunch:") != std::string_view::npos) {
-    return std::nullopt;
-  }
+  // Local sockets only: an autolaunch address would start a bus of its own.
   DBusError error;
   dbus_error_init(&error);
-  DBusConnection* connection = dbus_connection_open_private(sessionAddress, &error);
+  DBusConnection* connection = openLocalConnection(sessionAddress, &error);
   dbus_error_free(&error);
   if (!connection) return std::nullopt;
   dbus_connection_set_exit_on_disconnect(connection, FALSE);
@@ -70,12 +68,18 @@ std::optional<std::string> fromSessionBus(int timeoutMs) {
   return address;
 }
 
+// An address from a source anyone may write to counts only when it names local sockets.
+std::optional<std::string> localOnly(std::optional<std::string> address) {
+  if (address && isLocalSocketAddress(*address)) return address;
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> findAccessibilityBus(X11Connection& x11, int timeoutMs) {
-  if (auto address = fromEnvironment()) return address;
-  if (auto address = fromRootWindow(x11)) return address;
-  return fromSessionBus(timeoutMs);
+  if (auto address = localOnly(fromEnvironment())) return address;
+  if (auto address = localOnly(fromRootWindow(x11))) return address;
+  return localOnly(fromSessionBus(timeoutMs));
 }
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -1,12 +1,14 @@
 #include "uiprobe/platform/linux/dbus_connection.h"
 
+#include "uiprobe/platform/linux/dbus_address_filter.h"
+
 namespace uiprobe::platform::linuxdesk::dbus {
 
 std::unique_ptr<DbusConnection> DbusConnection::open(const std::string& address) {
   if (address.empty()) return nullptr;
   DBusError error;
   dbus_error_init(&error);
-  DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
+  DBusConnection* connection = openLocalConnection(address.c_str(), &error);
   dbus_error_free(&error);
   if (connection == nullptr) return nullptr;
   // A vanished peer must end the run's reads, never the process.

@@ -17,7 +17,8 @@ class DbusConnection {
  public:
   // Connects to `address` (a D-Bus address such as unix:path=...). Connecting to a local socket
   // does not wait for the peer: authentication proceeds with the first reads and writes, so a
-  // stopped peer cannot block here. Nothing when the address is unusable.
+  // stopped peer cannot block here. Nothing when the address is unusable, is not a local
+  // socket, or its socket belongs to another user (see dbus_address_filter.h).
   static std::unique_ptr<DbusConnection> open(const std::string& address);
   ~DbusConnection();
   DbusConnection(const DbusConnection&) = delete;
