@@ -10,6 +10,8 @@ BUILD_PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev libyuv-dev
   libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
+  # The macOS sources compiled for a Mac target against stand-in framework headers.
+  clang libc++-14-dev libc++abi-14-dev
 )
 # The libFuzzer targets under fuzz/ (clang, its sanitizer and fuzzer runtimes).
 FUZZ_PACKAGES=(

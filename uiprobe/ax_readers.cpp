@@ -30,7 +30,7 @@ std::optional<std::string> describeValue(const AttributeValue& value) {
       [](const auto& v) -> std::optional<std::string> {
         using T = std::decay_t<decltype(v)>;
         if constexpr (std::is_same_v<T, platform::NumberValue>) {
-          return numberDescription(v.value);
+          return v.description.empty() ? numberDescription(v.value) : v.description;
         } else if constexpr (std::is_same_v<T, platform::PointValue>) {
           return "{" + numberDescription(v.x) + ", " + numberDescription(v.y) + "}";
         } else if constexpr (std::is_same_v<T, platform::SizeValue>) {

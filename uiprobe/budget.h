@@ -18,6 +18,8 @@ class RunBudget {
   // True once more than hardTimeoutNs have passed since `startTime` (strictly more; the
   // difference is unsigned, so a clock that steps back reads as a long time).
   bool timedOut() const;
+  // Nanoseconds left before timedOut() turns true; 0 once it has.
+  uint64_t remainingNanos() const;
 
   int64_t nodeCount = 0;  // nodes the walk currently holds, over all windows
 

@@ -3,17 +3,30 @@
 #include <libyuv/convert_from_argb.h>
 
 #include <cstring>
+#include <memory>
 
 #include "deskhand/image/limits.h"
 
 namespace deskhand::image {
+namespace {
+
+// Bytes left unset: every one is written before it is read. Xcode 15's libc++ lacks
+// make_unique_for_overwrite; a plain new[] of bytes does the same.
+std::unique_ptr<uint8_t[]> unsetBytes(size_t count) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+  return std::make_unique_for_overwrite<uint8_t[]>(count);
+#else
+  return std::unique_ptr<uint8_t[]>(new uint8_t[count]);
+#endif
+}
+
+}  // namespace
 
 YCbCr420::YCbCr420(int64_t width, int64_t height)
     : width_(static_cast<int>(width)),
       height_(static_cast<int>(height)),
-      // make_unique_for_overwrite: every byte is written before it is read.
-      bytes_(std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(lumaStride()) * lumaRows() +
-                                                       2 * static_cast<size_t>(chromaWidth()) * chromaHeight())) {}
+      bytes_(unsetBytes(static_cast<size_t>(lumaStride()) * lumaRows() +
+                        2 * static_cast<size_t>(chromaWidth()) * chromaHeight())) {}
 
 void YCbCr420::padLuma() {
   if (width_ != lumaStride()) {

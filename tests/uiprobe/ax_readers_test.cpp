@@ -48,6 +48,9 @@ TEST_F(AxReaders, StringAttrReadsTextsNumbersAndDescriptions) {
   EXPECT_EQ(readTitle(NumberValue{0}), "0");
   EXPECT_EQ(readTitle(NumberValue{0.5}), "0.5");
   EXPECT_EQ(readTitle(NumberValue{0.25}), "0.25");
+  // The platform's own description, when it gives one, is the text.
+  EXPECT_EQ(readTitle(NumberValue{0.10000000149011612, "0.1"}), "0.1");
+  EXPECT_EQ(readTitle(NumberValue{9007199254740992, "9007199254740993"}), "9007199254740993");
   EXPECT_EQ(readTitle(OtherValue{"<attributed text>"}), "<attributed text>");
   EXPECT_EQ(readTitle(PointValue{1.5, -2}), "{1.5, -2}");
   EXPECT_EQ(readTitle(ElementListValue{{1, 2}}), "(2 elements)");

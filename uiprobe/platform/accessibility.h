@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,7 +32,15 @@ struct TextValue {
 };
 // A number object; booleans are numbers too (1 and 0).
 struct NumberValue {
+  NumberValue() = default;
+  explicit NumberValue(double number, std::string platformDescription = {})
+      : value(number), description(std::move(platformDescription)) {}
+
   double value = 0;
+  // The platform's own decimal form of the number, when it has one that `value` cannot carry
+  // (a 32-bit float's shortest digits, an integer beyond 2^53); empty otherwise, and the
+  // snapshot then writes `value` as a number object describes itself.
+  std::string description;
 };
 struct PointValue {
   double x = 0;
@@ -65,6 +74,10 @@ class Accessibility {
   // Copies one attribute ("AXRole", "AXChildren", "AXWindows", ...). A synchronous request
   // to the target application; it may take long, and never throws.
   virtual AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) = 0;
+  // Called once, before the first copy: no single request may wait for the target application
+  // longer than `nanos` from now on. A backend whose requests already carry the run's deadline
+  // needs nothing more.
+  virtual void limitRequestWait(uint64_t nanos) { (void)nanos; }
 };
 
 }  // namespace uiprobe::platform

@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "deskhand/platform/macos/capture_settings.h"
 #include "deskhand/platform/macos/mac_native_object.h"
 #include "deskhand/platform/macos/mac_picture.h"
 #include "deskhand/platform/macos/once_completion.h"
@@ -77,15 +78,14 @@ bool startCapture(const CaptureRequest& request, std::shared_ptr<CaptureOnce> on
     SCContentFilter* filter = [[SCContentFilter alloc] initWithDisplay:display
                                                  excludingApplications:excluded
                                                       exceptingWindows:@[]];
+    const CaptureSettings settings = captureSettingsOf(request);
     SCStreamConfiguration* configuration = [[SCStreamConfiguration alloc] init];
-    configuration.width = static_cast<size_t>(width);
-    configuration.height = static_cast<size_t>(height);
-    if (request.sourceRect) {
-      const Rect& source = *request.sourceRect;
-      configuration.sourceRect = CGRectMake(source.x, source.y, source.width, source.height);
-    }
-    configuration.showsCursor = NO;
-    configuration.capturesAudio = NO;
+    configuration.width = settings.width;
+    configuration.height = settings.height;
+    if (settings.sourceRect) configuration.sourceRect = *settings.sourceRect;
+    configuration.showsCursor = settings.showsCursor;
+    configuration.capturesAudio = settings.capturesAudio;
+    configuration.preservesAspectRatio = settings.preservesAspectRatio;
     [SCScreenshotManager captureImageWithFilter:filter
                                   configuration:configuration
                               completionHandler:^(CGImageRef image, NSError* error) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "uiprobe/platform/macos/cf_text.h"
+#include "uiprobe/platform/macos/number_text.h"
 
 namespace uiprobe::platform::mac {
 namespace {
@@ -61,7 +62,10 @@ AttributeValue attributeValueOf(CFTypeRef value, ElementTable& elements) {
   if (type == CFStringGetTypeID()) return TextValue{utf8FromCfString(static_cast<CFStringRef>(value))};
   // Booleans are a type of their own in Core Foundation but number objects to the snapshot.
   if (type == CFBooleanGetTypeID()) return NumberValue{CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? 1.0 : 0.0};
-  if (type == CFNumberGetTypeID()) return NumberValue{numberOf(static_cast<CFNumberRef>(value))};
+  if (type == CFNumberGetTypeID()) {
+    const auto number = static_cast<CFNumberRef>(value);
+    return NumberValue{numberOf(number), numberText(number)};
+  }
   if (type == CFArrayGetTypeID()) {
     if (std::optional<ElementListValue> list = elementListOf(static_cast<CFArrayRef>(value), elements)) return std::move(*list);
   }

@@ -1,15 +1,20 @@
 #pragma once
 // The accessibility service of macOS (ApplicationServices). Each copy is a synchronous request
-// to the target application; no messaging time-out is set on any element, so a slow answer is
-// waited for and the run's budget is only tested between requests.
+// to the target application; the run's one messaging timeout bounds how long it may wait.
 
 #include <cstdint>
 #include <string_view>
 
 #include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/macos/cf_ref.h"
 #include "uiprobe/platform/macos/element_table.h"
 
 namespace uiprobe::platform::mac {
+
+inline constexpr uint64_t MIN_MESSAGING_TIMEOUT_NS = 5'000'000;
+
+// The messaging timeout for a wait of at most `nanos`: never below MIN_MESSAGING_TIMEOUT_NS.
+float messagingTimeoutSeconds(uint64_t nanos);
 
 class MacAccessibility final : public Accessibility {
  public:
@@ -18,9 +23,14 @@ class MacAccessibility final : public Accessibility {
   // Passes the AXError of the copy through unchanged; an unknown handle gives
   // AX_INVALID_ELEMENT and an attribute name that is not UTF-8 AX_ILLEGAL_ARGUMENT.
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
+  // Sets the messaging timeout of the system-wide element, which every element of the process
+  // then uses; without it one hung application holds a request for the system's default of
+  // seconds. Only the first call counts.
+  void limitRequestWait(uint64_t nanos) override;
 
  private:
   ElementTable elements_;
+  CfRef<AXUIElementRef> systemWide_;  // kept for the run, so its timeout stays set
 };
 
 }  // namespace uiprobe::platform::mac

@@ -39,18 +39,16 @@ class MacKeySource final : public KeySource {
   MacKeySource() : source_(CGEventSourceCreate(kCGEventSourceStateHIDSystemState)) {}
 
   void post(const KeyEvent& event) override {
-    @autoreleasepool {
-      CFOwned<CGEventRef> key(CGEventCreateKeyboardEvent(source_.get(), event.keyCode, event.down));
-      if (!key) return;
-      if (event.text) {
-        // UniChar is its own type, not char16_t: copy rather than alias.
-        const std::vector<UniChar> units(event.text->begin(), event.text->end());
-        CGEventKeyboardSetUnicodeString(key.get(), units.size(), units.data());
-      }
-      // An empty mask would clear what the source put there; the event keeps its own flags.
-      if (event.flags != 0) CGEventSetFlags(key.get(), static_cast<CGEventFlags>(event.flags));
-      postAtHidTap(key.get());
+    CFOwned<CGEventRef> key(CGEventCreateKeyboardEvent(source_.get(), event.keyCode, event.down));
+    if (!key) return;
+    if (event.text) {
+      // UniChar is its own type, not char16_t: copy rather than alias.
+      const std::vector<UniChar> units(event.text->begin(), event.text->end());
+      CGEventKeyboardSetUnicodeString(key.get(), units.size(), units.data());
     }
+    // An empty mask would clear what the source put there; the event keeps its own flags.
+    if (event.flags != 0) CGEventSetFlags(key.get(), static_cast<CGEventFlags>(event.flags));
+    postAtHidTap(key.get());
   }
 
  private:
@@ -60,42 +58,32 @@ class MacKeySource final : public KeySource {
 }  // namespace
 
 void MacEvents::postMouse(const MouseEvent& event) {
-  @autoreleasepool {
-    // NOTE: a drag between extreme coordinates can ease through infinities; a position that
-    // is no number is nowhere to send the window server.
-    if (!std::isfinite(event.point.x) || !std::isfinite(event.point.y)) return;
-    CFOwned<CGEventRef> mouse(CGEventCreateMouseEvent(nullptr, static_cast<CGEventType>(event.type),
-                                                      CGPointMake(event.point.x, event.point.y),
-                                                      static_cast<CGMouseButton>(event.button)));
-    if (!mouse) return;
-    if (event.clickState) CGEventSetIntegerValueField(mouse.get(), kCGMouseEventClickState, *event.clickState);
-    postAtHidTap(mouse.get());
-  }
+  // NOTE: a drag between extreme coordinates can ease through infinities; a position that
+  // is no number is nowhere to send the window server.
+  if (!std::isfinite(event.point.x) || !std::isfinite(event.point.y)) return;
+  CFOwned<CGEventRef> mouse(CGEventCreateMouseEvent(nullptr, static_cast<CGEventType>(event.type),
+                                                    CGPointMake(event.point.x, event.point.y),
+                                                    static_cast<CGMouseButton>(event.button)));
+  if (!mouse) return;
+  if (event.clickState) CGEventSetIntegerValueField(mouse.get(), kCGMouseEventClickState, *event.clickState);
+  postAtHidTap(mouse.get());
 }
 
 void MacEvents::postScroll(const ScrollEvent& event) {
-  @autoreleasepool {
-    CFOwned<CGEventRef> wheel(
-        CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, WHEEL_COUNT, event.vertical, event.horizontal, 0));
-    if (!wheel) return;
-    postAtHidTap(wheel.get());
-  }
+  CFOwned<CGEventRef> wheel(
+      CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, WHEEL_COUNT, event.vertical, event.horizontal, 0));
+  if (!wheel) return;
+  postAtHidTap(wheel.get());
 }
 
-std::unique_ptr<KeySource> MacEvents::openKeySource() {
-  @autoreleasepool {
-    return std::make_unique<MacKeySource>();
-  }
-}
+std::unique_ptr<KeySource> MacEvents::openKeySource() { return std::make_unique<MacKeySource>(); }
 
 std::optional<Point> MacEvents::pointerPosition() {
-  @autoreleasepool {
-    // A fresh event carries the pointer's current location.
-    CFOwned<CGEventRef> probe(CGEventCreate(nullptr));
-    if (!probe) return std::nullopt;
-    const CGPoint at = CGEventGetLocation(probe.get());
-    return Point{at.x, at.y};
-  }
+  // A fresh event carries the pointer's current location.
+  CFOwned<CGEventRef> probe(CGEventCreate(nullptr));
+  if (!probe) return std::nullopt;
+  const CGPoint at = CGEventGetLocation(probe.get());
+  return Point{at.x, at.y};
 }
 
 }  // namespace deskhand::platform::mac
