@@ -69,6 +69,8 @@ def measure(kind, uiprobe, deskhand, runs, tries):
 def spread(values, fmt="{}"):
     values = sorted(values)
     median = statistics.median(values)
+    if fmt == "{}" and median == int(median):
+        median = int(median)
     shown = fmt.format(median)
     if values[0] != values[-1]:
         shown += " (" + fmt.format(values[0]) + "-" + fmt.format(values[-1]) + ")"

@@ -4,6 +4,7 @@ answer. Runs with Debian's Python on a desktop's buses (tests/e2e/realapps.py `p
     atspi_probe.py apps                       applications: name, pid, whether a window shows
     atspi_probe.py controls PID [W H]         on-screen interactive controls, and element counts
     atspi_probe.py find PID ROLE [NAME]       the first showing element of that AT-SPI role name
+    atspi_probe.py atbox PID X Y W H          the showing control with exactly that box
     atspi_probe.py focused PID                the focused element
     atspi_probe.py texts PID                  every showing editable text's text
 
@@ -87,6 +88,7 @@ def describe(node):
     return {
         "role": node.getRoleName(),
         "name": node.name or "",
+        "description": node.description or "",
         "box": box(node),
         "focused": state.contains(pyatspi.STATE_FOCUSED),
         "checked": state.contains(pyatspi.STATE_CHECKED) or state.contains(pyatspi.STATE_PRESSED),
@@ -152,6 +154,16 @@ def cmd_find(pid, role, name=None):
     return None
 
 
+def cmd_atbox(pid, *wanted):
+    for node in walk(application(pid), showing_only=True):
+        try:
+            if showing(node) and is_control(node) and box(node) == list(wanted):
+                return describe(node)
+        except Exception:
+            continue
+    return None
+
+
 def cmd_focused(pid):
     for node in walk(application(pid), showing_only=True):
         try:
@@ -183,6 +195,8 @@ def main(argv):
         answer = cmd_controls(int(args[0]), *map(int, args[1:3]))
     elif command == "find":
         answer = cmd_find(int(args[0]), *args[1:3])
+    elif command == "atbox":
+        answer = cmd_atbox(*map(int, args[:5]))
     elif command == "focused":
         answer = cmd_focused(int(args[0]))
     elif command == "texts":

@@ -157,8 +157,22 @@ class AppDesktop(Desktop):
         workdir = tempfile.mkdtemp(prefix=kind + "-", dir=self._home)
         argv = LAUNCHERS[kind](workdir)
         proc = self.spawn(argv)
+        deadline = time.monotonic() + timeout
         pid = self.wait_accessible_app(ACCESSIBLE_NAMES[kind], timeout)
+        # The window shows before its content: a page or a document arrives later.
+        role, name = TYPING_TARGETS[kind]
+        while not (probe(self, "find", pid, role, *([name] if name else [])) or {}).get("box"):
+            if time.monotonic() > deadline:
+                raise DesktopError(f"{kind} showed no {role} {name or ''} in {timeout} s")
+            time.sleep(0.5)
         return App(kind, pid, proc)
+
+    def activate(self, app):
+        """Raises the application's window and gives it the keyboard focus."""
+        r = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.pid)])
+        windows = r.stdout.split()
+        if windows:
+            self.run(["xdotool", "windowactivate", "--sync", windows[-1]])
 
     def wait_accessible_app(self, names, timeout):
         """The pid of the first application of this desktop named one of `names` whose window
