@@ -55,8 +55,7 @@ WRITER_DOCUMENT = """<?xml version="1.0" encoding="UTF-8"?>
  xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
  <office:body><office:text>
-  <text:h text:outline-level="1">Quarterly notes</text:h>
-  <text:p>The first paragraph of a short document.</text:p>
+  <text:p>Quarterly notes: the first paragraph of a short document.</text:p>
   <text:p>A second paragraph.</text:p>
  </office:text></office:body>
 </office:document>
