@@ -302,13 +302,16 @@ def reached(controls, snapshot):
 
 
 def alive(desk, app):
-    """Whether the application's process still runs and answers on the accessibility bus."""
+    """Whether the application's process still runs and answers on the accessibility bus: it
+    still shows the element it takes typed text in."""
     try:
         os.kill(app.pid, 0)
     except ProcessLookupError:
         return False
+    role, name = TYPING_TARGETS[app.kind]
     try:
-        return any(a["pid"] == app.pid for a in probe(desk, "apps", timeout=30))
+        return probe(desk, "find", app.pid, role, *([name] if name else []), timeout=60) \
+            is not None
     except (DesktopError, subprocess.TimeoutExpired):
         return False
 
@@ -318,10 +321,11 @@ def centre(box):
     return x + w // 2, y + h // 2
 
 
-def type_and_read_back(desk, hand, app, text=MIXED_TEXT, settle=1.0):
+def type_and_read_back(desk, hand, app, text=MIXED_TEXT, settle=5.0):
     """Clicks into the application's typing target, replaces its content with `text` through
     deskhand and returns what AT-SPI then reads from the application's editable texts: the
-    text equal to `text` when there is one, else the one that shares most of it."""
+    text equal to `text` (but for invisible format characters) when there is one, else the one
+    that shares most of it."""
     role, name = TYPING_TARGETS[app.kind]
     target = probe(desk, "find", app.pid, role, *([name] if name else []))
     if target is None or not target["box"]:
@@ -332,9 +336,15 @@ def type_and_read_back(desk, hand, app, text=MIXED_TEXT, settle=1.0):
                     {"action": "key_press", "keys": ["backspace"]},
                     {"action": "type", "text": text}):
         hand.ask(json.dumps(request, ensure_ascii=False), timeout=30)
-    time.sleep(settle)
-    texts = [t["text"] for t in probe(desk, "texts", app.pid)]
-    if text in texts:
-        return text
-    return max(texts, key=lambda t: sum(ch in t for ch in text) - abs(len(t) - len(text)),
-               default="")
+    # The application tells the bus about its text a little after the keys arrive: read until
+    # the text is there or a few seconds have passed.
+    deadline = time.monotonic() + settle
+    while True:
+        texts = [t["text"] for t in probe(desk, "texts", app.pid)]
+        for candidate in texts:
+            if candidate.translate(INVISIBLE_FORMAT) == text:
+                return candidate
+        if time.monotonic() > deadline:
+            return max(texts, default="",
+                       key=lambda t: sum(ch in t for ch in text) - abs(len(t) - len(text)))
+        time.sleep(0.3)

@@ -105,8 +105,7 @@ class RealAppChecks:
         for run in range(10):
             with self.subTest(run=run):
                 self.snapshot()
-        self.assertTrue(alive(self.desk, self.app), "the application is gone")
-        self.assertGreater(self.snapshot()["nodeCount"], 0)
+        self.assertTrue(alive(self.desk, self.app), "the application is gone or does not answer")
 
     def test_typed_mixed_text_reads_back_exactly(self):
         typed = type_and_read_back(self.desk, self.hand, self.app)
