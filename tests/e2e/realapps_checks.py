@@ -25,6 +25,7 @@ DESKHAND = None
 PRESENT = object()
 # After a click, what the application draws and tells the bus takes a moment.
 SETTLE_S = 0.7
+SNAPSHOT_TRIES = 3
 
 
 def matches(node, wanted):
@@ -68,6 +69,16 @@ class RealAppChecks:
         self.assertIsNotNone(snapshot, "uiprobe printed no JSON")
         return snapshot
 
+    def snapshot_showing(self, *wanted):
+        """A default snapshot holding a node for each of `wanted`, out of up to SNAPSHOT_TRIES:
+        on a loaded machine a run may spend its half second early (the bench measures that),
+        which is not what these checks are about."""
+        for _ in range(SNAPSHOT_TRIES):
+            snapshot = self.snapshot()
+            if all(any(matches(n, w) for n in nodes(snapshot["tree"])) for w in wanted):
+                break
+        return snapshot
+
     def node(self, snapshot, wanted):
         found = [n for n in nodes(snapshot["tree"]) if matches(n, wanted)]
         self.assertTrue(found, f"no node with {wanted} in the default snapshot")
@@ -81,7 +92,8 @@ class RealAppChecks:
     # -- checks ----------------------------------------------------------------------------
 
     def test_check_box_click_at_its_centre_toggles_it(self):
-        box = self.node(self.snapshot(), {**self.CHECK_BOX, "bbox": PRESENT})["bbox"]
+        wanted = {**self.CHECK_BOX, "bbox": PRESENT}
+        box = self.node(self.snapshot_showing(wanted), wanted)["bbox"]
         before = probe(self.desk, "atbox", self.app.pid, *box)
         self.assertIsNotNone(before, f"AT-SPI shows no control at {box}")
         self.click(box)
@@ -90,14 +102,16 @@ class RealAppChecks:
         self.assertNotEqual(before["checked"], after["checked"], f"{before} after a click")
 
     def test_default_snapshot_shows_the_main_controls(self):
-        snapshot = self.snapshot()
+        snapshot = self.snapshot_showing(*self.MAIN_CONTROLS)
         for wanted in self.MAIN_CONTROLS:
             with self.subTest(wanted=wanted):
                 self.node(snapshot, wanted)
 
     def test_field_clicked_into_is_the_focused_node(self):
-        self.click(self.node(self.snapshot(), {**self.FIELD, "bbox": PRESENT})["bbox"])
-        focused = [n for n in nodes(self.snapshot()["tree"]) if n.get("focused")]
+        wanted = {**self.FIELD, "bbox": PRESENT}
+        self.click(self.node(self.snapshot_showing(wanted), wanted)["bbox"])
+        snapshot = self.snapshot_showing({**self.FIELD, "focused": True})
+        focused = [n for n in nodes(snapshot["tree"]) if n.get("focused")]
         self.assertTrue(any(matches(n, self.FIELD) for n in focused),
                         f"focused after the click: {focused}")
 
@@ -112,8 +126,8 @@ class RealAppChecks:
         # Firefox puts a U+FEFF after each emoji into the text it shows the bus.
         self.assertEqual(typed.translate(INVISIBLE_FORMAT), MIXED_TEXT)
         if self.TYPED_FIELD:
-            self.assertEqual(self.node(self.snapshot(), self.TYPED_FIELD).get("value"),
-                             MIXED_TEXT)
+            snapshot = self.snapshot_showing({**self.TYPED_FIELD, "value": PRESENT})
+            self.assertEqual(self.node(snapshot, self.TYPED_FIELD).get("value"), MIXED_TEXT)
 
 
 def main(*classes):
