@@ -9,6 +9,7 @@ void handleType(Context& context, const Command& command) {
     return;
   }
   const auto source = context.platform.events().openKeySource();
+  source->prepareText(toUtf16(*command.text));
   auto& clock = context.platform.clock();
   // One user-perceived character per key event pair: a base with its combining marks, or a
   // whole emoji sequence, must reach the target together to be composed as one.

@@ -63,6 +63,9 @@ struct KeyEvent {
 class KeySource {
  public:
   virtual ~KeySource() = default;
+  // The whole text the request is about to type, before its first event: a backend that must
+  // change its keyboard to type some characters does it here, once, instead of between keys.
+  virtual void prepareText(const std::u16string& /*text*/) {}
   virtual void post(const KeyEvent& event) = 0;
 };
 

@@ -58,6 +58,19 @@ TEST_F(KeyboardActions, TypeSendsOneCharacterPerEventPair) {
   }
 }
 
+// The backend learns the whole text before the first key (to change its keyboard once).
+TEST_F(KeyboardActions, TypePreparesItsSourceForTheWholeTextFirst) {
+  EXPECT_EQ(send(R"({"action":"type","text":"h\u00e9 \ud83d\ude00\r\n"})"), OK);
+  const auto& prepared = platform.events().preparedTexts();
+  ASSERT_EQ(prepared.size(), 1u);
+  EXPECT_EQ(prepared[0].text, u"h\u00e9 \U0001F600\r\n");
+  EXPECT_EQ(prepared[0].eventsBefore, 0u);
+  EXPECT_EQ(prepared[0].sourceId, 1);
+  EXPECT_EQ(events().size(), 10u);
+  EXPECT_EQ(send(R"({"action":"key_press","keys":["a"]})"), OK);
+  EXPECT_EQ(platform.events().preparedTexts().size(), 1u);  // only text is announced
+}
+
 TEST_F(KeyboardActions, TypeEmptyTextPostsNothing) {
   EXPECT_EQ(send(R"({"action":"type","text":""})"), OK);
   EXPECT_TRUE(events().empty());

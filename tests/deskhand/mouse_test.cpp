@@ -117,6 +117,20 @@ TEST_F(MouseActions, DragStepsFollowDistanceAndEaseOutOntoTheTarget) {
   }
 }
 
+// The easing as numbers a reader can check by hand: cubic ease-out over 12 steps of a 400-point
+// drag covers 91.9 points in its first step, 350 by half way and 399.77 before the last.
+TEST_F(MouseActions, DragEasesOutThroughKnownPoints) {
+  EXPECT_EQ(send(R"({"action":"drag","x":0,"y":0,"toX":400,"toY":0})"), OK);
+  const auto& recorded = platform.events().events();
+  ASSERT_EQ(recorded.size(), 15u);  // move, down, 12 drags, up
+  const std::pair<size_t, double> points[] = {{1, 91.89814814814815}, {3, 231.25}, {6, 350}, {9, 393.75},
+                                              {11, 399.76851851851853}, {12, 400}};
+  for (const auto& [step, x] : points) {
+    EXPECT_NEAR(recorded[1 + step].mouse.point.x, x, 1e-9) << "step " << step;
+    EXPECT_EQ(recorded[1 + step].mouse.point.y, 0) << "step " << step;
+  }
+}
+
 TEST_F(MouseActions, DragLastStepIsExactlyTheTarget) {
   // 0.1 + (0.3 - 0.1) is not 0.3 in binary floating point; the drag must still end on 0.3.
   EXPECT_EQ(send(R"({"action":"drag","x":0.1,"y":0.1,"toX":0.3,"toY":0.3})"), OK);

@@ -7,6 +7,10 @@ class FakeKeySource : public KeySource {
   FakeKeySource(FakeEvents& events, int id) : events_(events), id_(id) { ++events_.sourcesOpen_; }
   ~FakeKeySource() override { --events_.sourcesOpen_; }
 
+  void prepareText(const std::u16string& text) override {
+    events_.prepared_.push_back({text, events_.events_.size(), id_});
+  }
+
   void post(const KeyEvent& event) override {
     RecordedEvent recorded;
     recorded.kind = EventKind::Key;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "deskhand/platform/events.h"
@@ -38,6 +39,13 @@ class FakeEvents : public Events {
   void setDropEvents(bool drop) { dropEvents_ = drop; }
 
   const std::vector<RecordedEvent>& events() const { return events_; }
+  // Each text a key source was prepared for, with how many events had been recorded before.
+  struct PreparedText {
+    std::u16string text;
+    size_t eventsBefore = 0;
+    int sourceId = 0;
+  };
+  const std::vector<PreparedText>& preparedTexts() const { return prepared_; }
   int sourcesOpened() const { return sourcesOpened_; }
   int sourcesOpen() const { return sourcesOpen_; }
 
@@ -47,6 +55,7 @@ class FakeEvents : public Events {
 
   FakeClock& clock_;
   std::vector<RecordedEvent> events_;
+  std::vector<PreparedText> prepared_;
   std::optional<Point> pointer_ = Point{0, 0};
   bool dropEvents_ = false;
   int sourcesOpened_ = 0;

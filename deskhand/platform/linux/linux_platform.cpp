@@ -1,6 +1,8 @@
 // The linux backend: X11 input through XTEST, the system clocks, and the X11 screen.
+#include <chrono>
 #include <memory>
 
+#include "deskhand/platform/linux/guardian.h"
 #include "deskhand/platform/linux/system_clock.h"
 #include "deskhand/platform/linux/termination_watcher.h"
 #include "deskhand/platform/linux/x11_events.h"
@@ -12,8 +14,8 @@ namespace {
 
 class LinuxPlatform final : public Platform {
  public:
-  LinuxPlatform() : clock_(termination_), events_(termination_) {
-    termination_.setHandler([this] { return events_.releaseAllForExit(); });
+  LinuxPlatform() : clock_(termination_), events_(termination_, guardian_) {
+    termination_.setHandler([this] { guardian_.releaseNow(std::chrono::steady_clock::now() + RELEASE_BUDGET); });
   }
   ~LinuxPlatform() override { termination_.setHandler(nullptr); }
 
@@ -22,7 +24,13 @@ class LinuxPlatform final : public Platform {
   Screen& screen() override { return screen_; }
 
  private:
-  // First, so the termination signals are blocked before any other thread exists; last to go.
+  // The part of the 100 ms between a termination signal and the end that the guardian gets to
+  // put back what is held.
+  static constexpr std::chrono::milliseconds RELEASE_BUDGET{80};
+
+  // First, forked while the process has one thread; last to go, so it sees everything put back.
+  x11::GuardianLink guardian_;
+  // Next, so the termination signals are blocked before any other thread exists.
   x11::TerminationWatcher termination_;
   x11::SystemClock clock_;
   x11::X11Events events_;

@@ -57,9 +57,9 @@ TerminationWatcher::~TerminationWatcher() {
   thread_.join();
 }
 
-void TerminationWatcher::setHandler(std::function<bool()> mayEndNow) {
+void TerminationWatcher::setHandler(std::function<void()> beforeEnd) {
   std::lock_guard lock(handlerMutex_);
-  mayEndNow_ = std::move(mayEndNow);
+  beforeEnd_ = std::move(beforeEnd);
 }
 
 void TerminationWatcher::watch() {
@@ -74,17 +74,23 @@ void TerminationWatcher::watch() {
     }
     wake_.notify_all();
     std::lock_guard lock(handlerMutex_);
-    if (!mayEndNow_ || mayEndNow_()) endBySignal(signalNumber);
+    if (beforeEnd_) beforeEnd_();
+    endBySignal(signalNumber);
   }
 }
 
 void TerminationWatcher::sleepFor(std::chrono::microseconds duration) {
   std::unique_lock lock(mutex_);
   wake_.wait_for(lock, duration, [this] { return pendingSignal_.load() != 0; });
+  lock.unlock();
+  stopIfEnding();
 }
 
-void TerminationWatcher::endIfPending() {
-  if (const int signalNumber = pendingSignal_.load()) endBySignal(signalNumber);
+void TerminationWatcher::stopIfEnding() {
+  if (!pending()) return;
+  // The watcher ends the process within its deadline; until then this thread does nothing
+  // more, so no answer leaves for the request it was serving.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace deskhand::platform::x11

@@ -1,9 +1,10 @@
 #pragma once
-// Keeps SIGTERM, SIGINT and SIGHUP from ending the daemon while it has the keyboard in a state
-// of its own (keys held, keycodes borrowed): the signals are taken by a thread of ours, which
-// asks the owner whether ending now is clean. If not, the signal waits as "pending": sleeps
-// return at once, and the owner ends the process by that signal once it has put everything
-// back. Without these signals the process ends as it would by default.
+// SIGTERM, SIGINT and SIGHUP end the daemon within 100 ms whatever its main thread waits on
+// (a key hold, a settle delay, a stopped X server): the signals are taken by a thread of ours,
+// which lets the owner put back what the process holds (through the guardian process, so it
+// shares no lock with the main thread's X requests) and then ends the process by that signal.
+// From the signal on, the main thread stops at its next wait or event: a request cut short
+// never gets its success answer. Without such a thread the signals keep their default effect.
 
 #include <atomic>
 #include <chrono>
@@ -23,19 +24,19 @@ class TerminationWatcher {
   TerminationWatcher(const TerminationWatcher&) = delete;
   TerminationWatcher& operator=(const TerminationWatcher&) = delete;
 
-  // Runs on the watcher's thread for each signal: lets go of what the process holds and
-  // returns true when it may end now, or returns false to have the owner end it later
-  // through endIfPending(). Without a handler the process ends at once.
-  void setHandler(std::function<bool()> mayEndNow);
+  // Runs on the watcher's thread when a signal comes, before the process ends: puts back what
+  // the process holds, within a deadline of its own. It must not wait for the main thread.
+  void setHandler(std::function<void()> beforeEnd);
 
   // True once a termination signal came and the process has not ended yet.
   bool pending() const { return pendingSignal_.load() != 0; }
 
-  // Sleeps for `duration`, or less when a termination signal comes meanwhile.
+  // Sleeps for `duration`; once a termination signal has come, never returns (the watcher
+  // ends the process).
   void sleepFor(std::chrono::microseconds duration);
 
-  // Ends the process by the pending signal, if any. For the owner, once nothing is held.
-  void endIfPending();
+  // Never returns once a termination signal has come; for the main thread before each event.
+  void stopIfEnding();
 
  private:
   void watch();
@@ -47,7 +48,7 @@ class TerminationWatcher {
   std::condition_variable wake_;
   // Held while the handler runs, so it cannot be replaced (and its owner destroyed) mid-call.
   std::mutex handlerMutex_;
-  std::function<bool()> mayEndNow_;
+  std::function<void()> beforeEnd_;
   std::thread thread_;
 };
 

@@ -11,14 +11,9 @@
 #include <memory>
 #include <optional>
 
-namespace deskhand::platform::x11 {
+#include "deskhand/platform/linux/x11_handles.h"
 
-// Owner of a reply or error that XCB allocated with malloc.
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+namespace deskhand::platform::x11 {
 
 // How pixels of one depth are laid out in an image the server sends.
 struct PixelFormat {

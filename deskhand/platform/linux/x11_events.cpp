@@ -64,7 +64,8 @@ void clickWheel(xcb_connection_t* c, uint8_t button, int64_t lines) {
 
 }  // namespace
 
-X11Events::X11Events(TerminationWatcher& termination) : termination_(termination) {}
+X11Events::X11Events(TerminationWatcher& termination, GuardianLink& guardian)
+    : termination_(termination), guardian_(guardian) {}
 
 X11Events::~X11Events() {
   std::lock_guard lock(mutex_);
@@ -77,32 +78,48 @@ xcb_connection_t* X11Events::liveConnection() {
   if (connection_.generation() != generationOfHeld_) {
     heldButtons_.clear();  // they were held on a server that is gone
     generationOfHeld_ = connection_.generation();
+    guardian_.report(GuardianMessage::Kind::Forget);
+    guardian_.report(GuardianMessage::Kind::Owner, 0, connection_.owner());
   }
   return c;
+}
+
+void X11Events::pressButton(uint8_t button, bool press) {
+  guardian_.report(press ? GuardianMessage::Kind::ButtonDown : GuardianMessage::Kind::ButtonUp, button);
+  fakeButton(connection_.get(), button, press);
+}
+
+void X11Events::pressKey(xcb_keycode_t code, bool press) {
+  guardian_.report(press ? GuardianMessage::Kind::KeyDown : GuardianMessage::Kind::KeyUp, code);
+  fakeKey(connection_.get(), code, press);
 }
 
 void X11Events::releaseHeldButtons() {
   xcb_connection_t* c = liveConnection();
   if (!c) return;
-  for (auto it = heldButtons_.rbegin(); it != heldButtons_.rend(); ++it) fakeButton(c, *it, false);
+  for (auto it = heldButtons_.rbegin(); it != heldButtons_.rend(); ++it) pressButton(*it, false);
   heldButtons_.clear();
   connection_.sync();
 }
 
 void X11Events::postMouse(const MouseEvent& event) {
+  termination_.stopIfEnding();
   std::lock_guard lock(mutex_);
   xcb_connection_t* c = liveConnection();
   if (!c) return;
   const auto x = pixelOf(event.point.x);
   const auto y = pixelOf(event.point.y);
   if (!x || !y) return;
+  const auto button = buttonOf(event);
+  const bool press = isPress(event.type);
+  // A server that stopped answering gets releases only: what it takes later must not press.
+  if (!connection_.responsive() && (!button || press)) return;
   // Every event of the interface carries a position: buttons go down and up where it says.
   fakeMotion(c, connection_.root(), *x, *y);
   // NOTE: X has no click count; clients count clicks by timing, and the core's presses of a
   // double or triple click come close enough together.
-  if (const auto button = buttonOf(event)) {
-    const bool press = isPress(event.type);
-    fakeButton(c, *button, press);
+  if (button) {
+    pressButton(*button, press);
     if (press) {
       heldButtons_.push_back(*button);
     } else if (auto it = std::find(heldButtons_.begin(), heldButtons_.end(), *button); it != heldButtons_.end()) {
@@ -113,9 +130,10 @@ void X11Events::postMouse(const MouseEvent& event) {
 }
 
 void X11Events::postScroll(const ScrollEvent& event) {
+  termination_.stopIfEnding();
   std::lock_guard lock(mutex_);
   xcb_connection_t* c = liveConnection();
-  if (!c) return;
+  if (!c || !connection_.responsive()) return;
   const auto lines = [](int32_t value) { return std::min<int64_t>(std::llabs(value), MAX_WHEEL_CLICKS_PER_AXIS); };
   clickWheel(c, event.vertical > 0 ? BUTTON_WHEEL_UP : BUTTON_WHEEL_DOWN, lines(event.vertical));
   clickWheel(c, event.horizontal > 0 ? BUTTON_WHEEL_LEFT : BUTTON_WHEEL_RIGHT, lines(event.horizontal));
@@ -128,20 +146,11 @@ std::optional<Point> X11Events::pointerPosition() {
   std::lock_guard lock(mutex_);
   xcb_connection_t* c = connection_.get();
   if (!c) return std::nullopt;
-  xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, connection_.root()), nullptr);
+  const auto reply = connection_.reply<xcb_query_pointer_reply_t>(xcb_query_pointer(c, connection_.root()));
   if (!reply) return std::nullopt;
-  std::optional<Point> position;
   // On another X screen the coordinates are that screen's, outside our display space.
-  if (reply->same_screen) position = Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
-  std::free(reply);
-  return position;
-}
-
-bool X11Events::releaseAllForExit() {
-  std::lock_guard lock(mutex_);
-  if (openKeySources_ > 0) return false;
-  releaseHeldButtons();
-  return true;
+  if (!reply->same_screen) return std::nullopt;
+  return Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
 }
 
 }  // namespace deskhand::platform::x11

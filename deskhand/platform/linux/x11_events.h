@@ -1,7 +1,9 @@
 #pragma once
 // Input synthesis on X11 through the XTEST extension: pointer moves, buttons, the wheel and
-// keys, posted as if from the hardware. Events that cannot be made (no server, no XTEST) are
-// dropped, as the interface allows.
+// keys, posted as if from the hardware. Events that cannot be made (no server, no XTEST, a
+// server that stopped answering) are dropped, as the interface allows; releases still go out.
+// Every press and release is reported to the guardian first, so it can release what the
+// daemon holds when the daemon dies.
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "deskhand/platform/events.h"
+#include "deskhand/platform/linux/guardian.h"
 #include "deskhand/platform/linux/termination_watcher.h"
 #include "deskhand/platform/linux/x11_input_connection.h"
 
@@ -19,7 +22,7 @@ class X11KeySource;
 
 class X11Events final : public Events {
  public:
-  explicit X11Events(TerminationWatcher& termination);
+  X11Events(TerminationWatcher& termination, GuardianLink& guardian);
   // Lets go of any button still held (a mouse_down never followed by its mouse_up).
   ~X11Events() override;
 
@@ -28,24 +31,21 @@ class X11Events final : public Events {
   std::unique_ptr<KeySource> openKeySource() override;
   std::optional<Point> pointerPosition() override;
 
-  // On a termination signal (from the watcher's thread): true, after letting go of every held
-  // button, when no keyboard request is under way; false while one is (it ends the process
-  // itself once it has put the keyboard back).
-  bool releaseAllForExit();
-
  private:
   friend class X11KeySource;
 
   // Called with mutex_ held.
   xcb_connection_t* liveConnection();
   void releaseHeldButtons();
+  void pressButton(uint8_t button, bool press);
+  void pressKey(xcb_keycode_t code, bool press);
 
   TerminationWatcher& termination_;
-  std::mutex mutex_;  // the connection and everything below; the watcher's thread uses them too
+  GuardianLink& guardian_;
+  std::mutex mutex_;  // the connection and everything below
   InputConnection connection_;
   uint64_t generationOfHeld_ = 0;
   std::vector<uint8_t> heldButtons_;
-  int openKeySources_ = 0;
 };
 
 }  // namespace deskhand::platform::x11

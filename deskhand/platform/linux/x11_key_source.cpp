@@ -4,16 +4,13 @@
 
 #include <algorithm>
 #include <mutex>
+#include <span>
 
 #include "deskhand/platform/linux/x11_events.h"
-#include "deskhand/platform/linux/x11_fake_input.h"
 
 namespace deskhand::platform::x11 {
 
-X11KeySource::X11KeySource(X11Events& events) : events_(events) {
-  std::lock_guard lock(events_.mutex_);
-  ++events_.openKeySources_;
-}
+X11KeySource::X11KeySource(X11Events& events) : events_(events) {}
 
 X11KeySource::~X11KeySource() {
   bool mustSettle = false;
@@ -22,19 +19,15 @@ X11KeySource::~X11KeySource() {
     releaseEverything();
     mustSettle = keycodes_ && keycodes_->holdsAny() && ready();
   }
-  // Outside the lock: the watcher's thread may need it while we wait, and a termination
-  // signal cuts the wait short.
+  // Outside the lock: nothing else needs the connection meanwhile, but nothing should wait
+  // for it either. A termination signal ends the process during the wait; the guardian then
+  // gives the keycodes back.
   if (mustSettle) keycodes_->settle();
-  {
-    std::lock_guard lock(events_.mutex_);
-    if (keycodes_ && connection_ == events_.connection_.get() &&
-        generation_ == events_.connection_.generation()) {
-      keycodes_->giveBack();
-      events_.connection_.sync();
-    }
-    --events_.openKeySources_;
+  std::lock_guard lock(events_.mutex_);
+  if (keycodes_ && connection_ == events_.connection_.get() && generation_ == events_.connection_.generation()) {
+    keycodes_->giveBack();
+    events_.connection_.sync();
   }
-  events_.termination_.endIfPending();
 }
 
 bool X11KeySource::ready() {
@@ -43,18 +36,30 @@ bool X11KeySource::ready() {
   if (!keycodes_) {
     connection_ = c;
     generation_ = events_.connection_.generation();
-    keycodes_.emplace(c, [this](std::chrono::microseconds d) { events_.termination_.sleepFor(d); });
+    keycodes_.emplace(events_.connection_, events_.guardian_,
+                      [this](std::chrono::microseconds d) { events_.termination_.sleepFor(d); });
   }
   // A reconnection means the server we changed is gone, and with it what we held there.
   return c == connection_ && generation_ == events_.connection_.generation();
 }
 
+void X11KeySource::prepareText(const std::u16string& text) {
+  events_.termination_.stopIfEnding();
+  std::lock_guard lock(events_.mutex_);
+  if (!ready()) return;
+  expected_ = keysymsForText(text);
+  typed_ = 0;
+  keycodes_->bindAhead(expected_);
+}
+
 void X11KeySource::post(const KeyEvent& event) {
+  // A request cut short by a termination signal sends nothing more; the guardian releases.
+  events_.termination_.stopIfEnding();
   std::lock_guard lock(events_.mutex_);
   if (!ready()) return;
   if (event.down) {
-    // A request cut short by a termination signal types nothing more; releases still go out.
-    if (events_.termination_.pending()) return;
+    // A server that stopped answering gets releases only.
+    if (!events_.connection_.responsive()) return;
     pressDown(event);
   } else {
     releaseUp(event);
@@ -79,7 +84,7 @@ void X11KeySource::pressDown(const KeyEvent& event) {
   pressModifiers(event.flags);
   const bool addShift = key->needsShift && !shiftHeld();
   if (addShift) pressShift();
-  fakeKey(connection_, key->code, true);
+  events_.pressKey(key->code, true);
   keycodes_->notePress();
   heldKeys_.push_back({key->code, addShift && extraShift_});
   if (addShift) extraShift_.reset();  // now owned by the held key
@@ -92,9 +97,9 @@ void X11KeySource::releaseUp(const KeyEvent& event) {
         auto held = std::find_if(heldKeys_.rbegin(), heldKeys_.rend(),
                                  [&](const HeldKey& h) { return h.code == key->code; });
         if (held != heldKeys_.rend()) {
-          fakeKey(connection_, held->code, false);
+          events_.pressKey(held->code, false);
           if (held->withShift) {
-            if (const auto shift = keycodes_->existingKeyFor(XK_Shift_L)) fakeKey(connection_, shift->code, false);
+            if (const auto shift = keycodes_->existingKeyFor(XK_Shift_L)) events_.pressKey(shift->code, false);
           }
           heldKeys_.erase(std::next(held).base());
         }
@@ -105,12 +110,20 @@ void X11KeySource::releaseUp(const KeyEvent& event) {
 }
 
 void X11KeySource::typeKeysym(KeySymbol keysym) {
-  const auto key = keycodes_->keyFor(keysym);
+  // The announced text from here on, when this keysym is the next one of it.
+  std::span<const KeySymbol> upcoming;
+  if (typed_ < expected_.size() && expected_[typed_] == keysym) {
+    upcoming = std::span<const KeySymbol>(expected_).subspan(typed_);
+    ++typed_;
+  } else {
+    expected_.clear();
+  }
+  const auto key = keycodes_->keyFor(keysym, upcoming);
   if (!key) return;
   const bool addShift = key->needsShift && !shiftHeld();
   if (addShift) pressShift();
-  fakeKey(connection_, key->code, true);
-  fakeKey(connection_, key->code, false);
+  events_.pressKey(key->code, true);
+  events_.pressKey(key->code, false);
   keycodes_->notePress();
   if (addShift) releaseShift();
 }
@@ -123,7 +136,7 @@ void X11KeySource::pressModifiers(uint64_t flags) {
     // Only a key the map has: a borrowed keycode would not be a modifier.
     const auto key = keycodes_->existingKeyFor(keysym);
     if (!key || key->needsShift) continue;
-    fakeKey(connection_, key->code, true);
+    events_.pressKey(key->code, true);
     heldModifiers_.push_back({keysym, key->code});
   }
 }
@@ -134,7 +147,7 @@ void X11KeySource::releaseModifiers(uint64_t flags) {
     auto held = std::find_if(heldModifiers_.begin(), heldModifiers_.end(),
                              [&](const HeldModifier& m) { return m.keysym == *it; });
     if (held == heldModifiers_.end()) continue;
-    fakeKey(connection_, held->code, false);
+    events_.pressKey(held->code, false);
     heldModifiers_.erase(held);
   }
 }
@@ -147,27 +160,27 @@ bool X11KeySource::shiftHeld() const {
 void X11KeySource::pressShift() {
   const auto shift = keycodes_->existingKeyFor(XK_Shift_L);
   if (!shift || shift->needsShift) return;
-  fakeKey(connection_, shift->code, true);
+  events_.pressKey(shift->code, true);
   extraShift_ = shift->code;
 }
 
 void X11KeySource::releaseShift() {
   if (!extraShift_) return;
-  fakeKey(connection_, *extraShift_, false);
+  events_.pressKey(*extraShift_, false);
   extraShift_.reset();
 }
 
 void X11KeySource::releaseEverything() {
   if (!keycodes_ || !ready()) return;
   for (auto it = heldKeys_.rbegin(); it != heldKeys_.rend(); ++it) {
-    fakeKey(connection_, it->code, false);
+    events_.pressKey(it->code, false);
     if (it->withShift) {
-      if (const auto shift = keycodes_->existingKeyFor(XK_Shift_L)) fakeKey(connection_, shift->code, false);
+      if (const auto shift = keycodes_->existingKeyFor(XK_Shift_L)) events_.pressKey(shift->code, false);
     }
   }
   heldKeys_.clear();
   releaseShift();
-  for (auto it = heldModifiers_.rbegin(); it != heldModifiers_.rend(); ++it) fakeKey(connection_, it->code, false);
+  for (auto it = heldModifiers_.rbegin(); it != heldModifiers_.rend(); ++it) events_.pressKey(it->code, false);
   heldModifiers_.clear();
   events_.connection_.sync();
 }

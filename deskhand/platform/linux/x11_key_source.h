@@ -1,9 +1,10 @@
 #pragma once
 // One keyboard request's events on X11. A key code names a key the keyboard map has; text is
-// typed keysym by keysym, through borrowed keycodes where the map lacks one; flags hold their
-// modifier keys down around the main key. Whatever the request left held is released when it
-// ends, and borrowed keycodes get their keysyms back after a settle delay, so the keyboard is
-// as it was whenever the daemon is between requests.
+// typed keysym by keysym, through borrowed keycodes where the map lacks one (all of a text's
+// bound before its first key when the request announced its text); flags hold their modifier
+// keys down around the main key. Whatever the request left held is released when it ends, and
+// borrowed keycodes get their keysyms back after a settle delay, so the keyboard is as it was
+// whenever the daemon is between requests.
 
 #include <optional>
 #include <vector>
@@ -23,6 +24,7 @@ class X11KeySource final : public KeySource {
   X11KeySource(const X11KeySource&) = delete;
   X11KeySource& operator=(const X11KeySource&) = delete;
 
+  void prepareText(const std::u16string& text) override;
   void post(const KeyEvent& event) override;
 
  private:
@@ -51,6 +53,10 @@ class X11KeySource final : public KeySource {
   xcb_connection_t* connection_ = nullptr;
   uint64_t generation_ = 0;
   std::optional<BorrowedKeycodes> keycodes_;
+  // The keysyms of the text the request announced, and how many of them were typed: the next
+  // chunk of bindings is taken from there.
+  std::vector<KeySymbol> expected_;
+  size_t typed_ = 0;
   std::vector<HeldKey> heldKeys_;
   std::vector<HeldModifier> heldModifiers_;
   std::optional<xcb_keycode_t> extraShift_;  // Shift_L pressed for one shifted keysym

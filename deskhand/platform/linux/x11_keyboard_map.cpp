@@ -1,26 +1,21 @@
 #include "deskhand/platform/linux/x11_keyboard_map.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace deskhand::platform::x11 {
 namespace {
 
 constexpr xcb_keysym_t NO_SYMBOL = 0;
 
-struct FreeDeleter {
-  void operator()(void* p) const { std::free(p); }
-};
-
 }  // namespace
 
-std::optional<KeyboardMap> KeyboardMap::read(xcb_connection_t* connection) {
+std::optional<KeyboardMap> KeyboardMap::read(xcb_connection_t* connection, Deadline deadline) {
   const xcb_setup_t* setup = xcb_get_setup(connection);
   if (!setup || setup->max_keycode < setup->min_keycode) return std::nullopt;
   const uint8_t count = static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1);
-  std::unique_ptr<xcb_get_keyboard_mapping_reply_t, FreeDeleter> reply(xcb_get_keyboard_mapping_reply(
-      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr));
+  WaitOutcome outcome{};
+  const auto reply = awaitReply<xcb_get_keyboard_mapping_reply_t>(
+      connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), deadline, outcome);
   if (!reply || reply->keysyms_per_keycode == 0) return std::nullopt;
   const int length = xcb_get_keyboard_mapping_keysyms_length(reply.get());
   const size_t expected = static_cast<size_t>(count) * reply->keysyms_per_keycode;
@@ -67,6 +62,14 @@ void KeyboardMap::setSymbolsOf(xcb_keycode_t code, const std::vector<xcb_keysym_
   if (code < minKeycode_ || static_cast<size_t>(code - minKeycode_) >= keycodeCount_) return;
   const size_t row = static_cast<size_t>(code - minKeycode_) * perKeycode_;
   for (size_t i = 0; i < perKeycode_; ++i) symbols_[row + i] = i < symbols.size() ? symbols[i] : NO_SYMBOL;
+}
+
+void KeyboardMap::send(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& codes) const {
+  for (xcb_keycode_t code : codes) {
+    const std::vector<xcb_keysym_t> symbols = symbolsOf(code);
+    if (symbols.empty()) continue;
+    xcb_change_keyboard_mapping(connection, 1, code, perKeycode_, symbols.data());
+  }
 }
 
 }  // namespace deskhand::platform::x11

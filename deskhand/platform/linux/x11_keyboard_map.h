@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "deskhand/platform/linux/key_symbols.h"
+#include "deskhand/platform/linux/x11_round_trip.h"
 
 namespace deskhand::platform::x11 {
 
 class KeyboardMap {
  public:
-  // Absent when the mapping cannot be read.
-  static std::optional<KeyboardMap> read(xcb_connection_t* connection);
+  // Absent when the mapping cannot be read by `deadline`.
+  static std::optional<KeyboardMap> read(xcb_connection_t* connection, Deadline deadline);
 
   struct Key {
     xcb_keycode_t code = 0;
@@ -32,6 +33,10 @@ class KeyboardMap {
   std::vector<xcb_keysym_t> symbolsOf(xcb_keycode_t code) const;
   // Records in this copy what was just sent to the server for `code`.
   void setSymbolsOf(xcb_keycode_t code, const std::vector<xcb_keysym_t>& symbols);
+  // Sends this copy's keysyms of `codes` to the server, one request per keycode: a core
+  // request over a range would rewrite the keycodes between them too, and the server's
+  // conversion of core keysyms to its XKB map loses their groups and types.
+  void send(xcb_connection_t* connection, const std::vector<xcb_keycode_t>& codes) const;
 
  private:
   xcb_keycode_t minKeycode_ = 0;
