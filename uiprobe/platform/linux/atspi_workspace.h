@@ -1,0 +1,30 @@
+#pragma once
+// The workspace of an X desktop: the running applications are those registered with AT-SPI
+// (in registry order) followed by the other processes that own a managed window; the
+// frontmost one owns the active window. The AT-SPI side comes from either reader
+// (AccessibleApplications).
+
+#include "uiprobe/platform/linux/accessible_applications.h"
+#include "uiprobe/platform/linux/ewmh_windows.h"
+#include "uiprobe/platform/workspace.h"
+
+namespace uiprobe::platform::linuxdesk {
+
+class AtspiWorkspace final : public Workspace {
+ public:
+  AtspiWorkspace(X11Connection& x11, AccessibleApplications& accessible)
+      : x11_(x11), windows_(x11), accessible_(accessible) {}
+
+  std::vector<RunningApplication> runningApplications() override;
+  // Nothing without a display.
+  std::optional<RunningApplication> frontmostApplication() override;
+
+ private:
+  RunningApplication describe(int32_t pid, bool registered);
+
+  X11Connection& x11_;
+  EwmhWindows windows_;
+  AccessibleApplications& accessible_;
+};
+
+}  // namespace uiprobe::platform::linuxdesk
