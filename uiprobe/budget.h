@@ -18,6 +18,8 @@ class RunBudget {
   // True once more than hardTimeoutNs have passed since `startTime` (strictly more; the
   // difference is unsigned, so a clock that steps back reads as a long time).
   bool timedOut() const;
+  // The monotonic time at which timedOut() turns true, on the platform clock.
+  uint64_t deadlineNanos() const { return startTime_ + hardTimeoutNs; }
 
   int64_t nodeCount = 0;  // nodes the walk currently holds, over all windows
 

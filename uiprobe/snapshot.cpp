@@ -45,6 +45,7 @@ std::optional<AppInfo> chooseApplication(platform::Workspace& workspace, const O
 int runSnapshot(std::span<const std::string> args, platform::Platform& platform, std::ostream& out,
                 std::ostream& err) {
   RunBudget budget(platform.clock());
+  platform.setRunDeadline(budget.deadlineNanos());
 
   const CommandLine commandLine = parseArgs(args);
   if (commandLine.showUsage) {

@@ -196,11 +196,11 @@ void LinuxDbusReader::readsTheScriptedFactsOfASmallTree(PropertyReading property
   EXPECT_EQ(read(controls[1], Fact::textLength).textLength.value, 15);
   EXPECT_EQ(read(controls[1], Fact::text).text.value, entry.text);
 
-  // A long text is read up to its first MAX_TEXT_CHARACTERS characters, not bytes.
+  // A long text is read up to its first MAX_TEXT_CODE_POINTS code points, not bytes.
   EXPECT_EQ(read(controls[2], Fact::textLength).textLength.value, 5000);
   const auto& docText = read(controls[2], Fact::text).text.value;
   ASSERT_TRUE(docText);
-  EXPECT_EQ(docText->size(), std::size_t(2 * MAX_TEXT_CHARACTERS));
+  EXPECT_EQ(docText->size(), std::size_t(2 * MAX_TEXT_CODE_POINTS));
 
   EXPECT_EQ(read(controls[3], Fact::value).value.value, 42.5);
 }

@@ -4,6 +4,7 @@
 // factory, so tests hand it the fake. A backend connects lazily, on its first call, so that
 // its set-up counts against the run's time budget.
 
+#include <cstdint>
 #include <memory>
 
 #include "uiprobe/platform/accessibility.h"
@@ -18,6 +19,10 @@ class Platform {
   virtual Accessibility& accessibility() = 0;
   virtual Workspace& workspace() = 0;
   virtual Clock& clock() = 0;
+  // The run's deadline on clock().monotonicNanos(), handed over by the core before anything
+  // else is asked. A backend that can bound its own calls stops reading early enough for the
+  // result to be printed by then; one that cannot may ignore it.
+  virtual void setRunDeadline(uint64_t monotonicNanos) { (void)monotonicNanos; }
 };
 
 std::unique_ptr<Platform> makePlatform();

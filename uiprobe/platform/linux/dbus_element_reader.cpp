@@ -12,10 +12,6 @@
 namespace uiprobe::platform::linuxdesk::dbus {
 namespace {
 
-// The roles whose subtree the walk leaves unread: reading ahead below them is wasted.
-constexpr std::array<std::string_view, 7> WALK_SKIPPED_ROLES = {
-    "AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte", "AXUnknown"};
-
 constexpr uint32_t SCREEN_COORDINATES = 0;  // ATSPI_COORD_TYPE_SCREEN
 
 // How many levels below the deepest one the walk has reached are read ahead. The first descent
@@ -48,6 +44,7 @@ InterfaceSet interfaceSetOf(const std::vector<std::string>& names) {
     else if (name == "org.a11y.atspi.Text") set.text = true;
     else if (name == "org.a11y.atspi.EditableText") set.editableText = true;
     else if (name == "org.a11y.atspi.Value") set.value = true;
+    else if (name == "org.a11y.atspi.Action") set.action = true;
   }
   return set;
 }
@@ -84,7 +81,7 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
     case Fact::text: {
       if (!record.textLength.value || *record.textLength.value < 0) return std::nullopt;
       auto call = methodCall(destination, path, ATSPI_TEXT, "GetText");
-      if (call && !appendInt32Pair(call->get(), 0, std::min(*record.textLength.value, MAX_TEXT_CHARACTERS))) {
+      if (call && !appendInt32Pair(call->get(), 0, std::min(*record.textLength.value, MAX_TEXT_CODE_POINTS))) {
         return std::nullopt;
       }
       return call;
@@ -390,9 +387,8 @@ void DbusElementReader::requestBaseFacts(ElementHandle handle) {
 
 bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {
   if (!element.role.value) return true;
-  const std::string_view role = axRoleName(*element.role.value, element.states.value.value_or(0),
-                                           element.interfaces.value.value_or(InterfaceSet{}));
-  return std::find(WALK_SKIPPED_ROLES.begin(), WALK_SKIPPED_ROLES.end(), role) != WALK_SKIPPED_ROLES.end();
+  return linuxdesk::isSkippedByWalk(basicFacts(*element.role.value, element.states.value.value_or(0),
+                                              element.interfaces.value.value_or(InterfaceSet{})));
 }
 
 void DbusElementReader::readAhead(ElementHandle handle) {
@@ -405,12 +401,15 @@ void DbusElementReader::readAhead(ElementHandle handle) {
   if (isSkippedByWalk(element)) return;
   const StateBits states = element.states.value.value_or(0);
   const InterfaceSet interfaces = element.interfaces.value.value_or(InterfaceSet{});
-  if (hasState(states, ATSPI_STATE_SHOWING) && interfaces.component) request(handle, Fact::extents, false);
-  if (interfaces.value) {
-    request(handle, Fact::value, false);
-  } else if (readsTextAsValue(*element.role.value, states, interfaces)) {
-    request(handle, Fact::textLength, false);
-    if (element.textLength.isDone()) request(handle, Fact::text, false);
+  if (readsExtents(states, interfaces)) request(handle, Fact::extents, false);
+  switch (valueSource(*element.role.value, states, interfaces)) {
+    case ValueSource::number: request(handle, Fact::value, false); break;
+    case ValueSource::text:
+      request(handle, Fact::textLength, false);
+      if (element.textLength.isDone()) request(handle, Fact::text, false);
+      break;
+    case ValueSource::toggle:
+    case ValueSource::none: break;
   }
   request(handle, Fact::children, false);
 }
@@ -428,6 +427,8 @@ void DbusElementReader::noteWalkDepth(int32_t depth) {
     }
   });
 }
+
+bool DbusElementReader::isMetByIndex(ElementHandle handle) const { return handle > records_.size() && isValid(handle); }
 
 const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact) {
   if (!isValid(handle)) return nullptr;

@@ -28,15 +28,12 @@
 #include "uiprobe/platform/accessibility.h"
 #include "uiprobe/platform/linux/dbus_message.h"
 #include "uiprobe/platform/linux/dbus_pipeline.h"
+#include "uiprobe/platform/linux/element_rules.h"
 #include "uiprobe/platform/linux/role_map.h"
 #include "uiprobe/platform/linux/safe_calls.h"
 #include "uiprobe/platform/linux/toolkit.h"
 
 namespace uiprobe::platform::linuxdesk::dbus {
-
-// Values are cut to 200 characters downstream; reading more of a long document only costs
-// time.
-inline constexpr int32_t MAX_TEXT_CHARACTERS = 4096;
 
 // One fact about one element: not asked yet, asked, or known (the value absent when the call
 // failed).
@@ -74,8 +71,8 @@ struct ElementRecord {
   bool anyPropertyArrived = false;
   Fetched<Extents> extents;
   Fetched<double> value;
-  Fetched<int32_t> textLength;  // in characters
-  Fetched<std::string> text;    // its first MAX_TEXT_CHARACTERS characters
+  Fetched<int32_t> textLength;  // in code points
+  Fetched<std::string> text;    // its first MAX_TEXT_CODE_POINTS code points
   Fetched<std::vector<ElementHandle>> children;
 };
 
@@ -101,6 +98,8 @@ class DbusElementReader {
   // The record behind a handle, or null for a handle this reader never gave out or one whose
   // element the walk has not come near yet.
   const ElementRecord* find(ElementHandle handle) const;
+  // Whether the element is a child of a very wide container, met by its index.
+  bool isMetByIndex(ElementHandle handle) const;
   // Waits until the fact is known (fetching it now when nobody asked yet) or the run's deadline
   // passes. The walk calls this, so it also tells the reader how deep the walk has gone.
   const ElementRecord* require(ElementHandle handle, Fact fact);

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "uiprobe/platform/linux/owned.h"
+
 namespace uiprobe::platform::linuxdesk::dbus {
 
-struct MessageUnref {
-  void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using MessagePtr = std::unique_ptr<DBusMessage, MessageUnref>;
+using MessagePtr = DbusMessagePtr;
 
 // An AT-SPI object reference: the bus name of the application that serves it and its path.
 struct ObjectRef {
