@@ -16,6 +16,9 @@ constexpr std::chrono::milliseconds SETTLE_MAX{500};
 // key that needs it (Chromium asks for it when it gets the announcement).
 constexpr std::chrono::milliseconds MAP_CHANGE_SETTLE{30};
 
+// How far ahead in a text the keysyms to bind are looked for.
+constexpr size_t LOOKAHEAD = 1024;
+
 constexpr xcb_keysym_t NO_SYMBOL = 0;
 
 bool announces(const xcb_generic_event_t& event, xcb_keycode_t code) {
@@ -69,10 +72,15 @@ void BorrowedKeycodes::recycle() {
 
 void BorrowedKeycodes::bindAhead(std::span<const KeySymbol> upcoming) {
   if (!loadMap()) return;
+  // Never more than the keycodes there are, and from a bounded stretch of the text: a long
+  // text's later characters are bound when typing reaches them.
+  const size_t usable = spare_.size() + bound_.size();
+  upcoming = upcoming.first(std::min(upcoming.size(), LOOKAHEAD));
   const auto missing = [&] {
     std::vector<KeySymbol> wanted;
     for (KeySymbol keysym : upcoming) {
-      if (!map_->find(keysym) && std::find(wanted.begin(), wanted.end(), keysym) == wanted.end()) {
+      if (wanted.size() == usable) break;
+      if (std::find(wanted.begin(), wanted.end(), keysym) == wanted.end() && !map_->find(keysym)) {
         wanted.push_back(keysym);
       }
     }

@@ -36,25 +36,23 @@ SharedMemory::~SharedMemory() {
 X11CaptureSession::~X11CaptureSession() { disconnect(); }
 
 bool X11CaptureSession::healthy() const {
-  return connection_ != nullptr && xcb_connection_has_error(connection_) == 0;
+  return connection_ != nullptr && xcb_connection_has_error(connection_.get()) == 0;
 }
 
 void X11CaptureSession::discardEvents() {
   if (connection_ == nullptr) return;
-  while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+  while (XcbEvent event{xcb_poll_for_event(connection_.get())}) {
+  }
 }
 
 bool X11CaptureSession::ensureConnected() {
   if (healthy()) return true;
   disconnect();
   int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  if (xcb_connection_has_error(connection) != 0) {
-    xcb_disconnect(connection);
-    return false;
-  }
-  connection_ = connection;
-  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  XcbConnection connection(xcb_connect(nullptr, &screenNumber));
+  if (xcb_connection_has_error(connection.get()) != 0) return false;
+  connection_ = std::move(connection);
+  const xcb_setup_t* setup = xcb_get_setup(connection_.get());
   xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
   for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
   if (screens.rem == 0) {
@@ -75,8 +73,7 @@ void X11CaptureSession::disconnect() {
   if (connection_ == nullptr) return;
   // Images already handed out keep their memory; the server forgets the segment with us.
   shm_ = ShmTarget{};
-  xcb_disconnect(connection_);
-  connection_ = nullptr;
+  connection_.reset();
   hasShm_ = hasRandrMonitors_ = hasShape_ = windowsRedirected_ = false;
 }
 
@@ -84,41 +81,41 @@ void X11CaptureSession::internAtoms() {
   constexpr std::string_view names[] = {"WM_STATE", "_GTK_APPLICATION_ID", "_NET_WM_PID", "UTF8_STRING"};
   xcb_intern_atom_cookie_t cookies[std::size(names)];
   for (size_t i = 0; i < std::size(names); ++i) {
-    cookies[i] = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(names[i].size()), names[i].data());
+    cookies[i] = xcb_intern_atom(connection_.get(), 0, static_cast<uint16_t>(names[i].size()), names[i].data());
   }
   xcb_atom_t* slots[] = {&atoms_.wmState, &atoms_.gtkApplicationId, &atoms_.netWmPid, &atoms_.utf8String};
   for (size_t i = 0; i < std::size(names); ++i) {
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_.get(), cookies[i], nullptr));
     *slots[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   }
 }
 
 void X11CaptureSession::probeExtensions() {
   // Ask for all three versions at once; each round trip to a busy server costs.
-  auto shmCookie = xcb_shm_query_version(connection_);
-  auto randrCookie = xcb_randr_query_version(connection_, 1, 5);
-  auto compositeCookie = xcb_composite_query_version(connection_, 0, 2);
+  auto shmCookie = xcb_shm_query_version(connection_.get());
+  auto randrCookie = xcb_randr_query_version(connection_.get(), 1, 5);
+  auto compositeCookie = xcb_composite_query_version(connection_.get(), 0, 2);
 
-  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
+  const xcb_query_extension_reply_t* shape = xcb_get_extension_data(connection_.get(), &xcb_shape_id);
   hasShape_ = shape != nullptr && shape->present != 0;
 
-  XcbReply<xcb_shm_query_version_reply_t> shm(xcb_shm_query_version_reply(connection_, shmCookie, nullptr));
+  XcbReply<xcb_shm_query_version_reply_t> shm(xcb_shm_query_version_reply(connection_.get(), shmCookie, nullptr));
   hasShm_ = shm != nullptr;
 
   XcbReply<xcb_randr_query_version_reply_t> randr(
-      xcb_randr_query_version_reply(connection_, randrCookie, nullptr));
+      xcb_randr_query_version_reply(connection_.get(), randrCookie, nullptr));
   hasRandrMonitors_ = randr && (randr->major_version > 1 || (randr->major_version == 1 && randr->minor_version >= 5));
 
   XcbReply<xcb_composite_query_version_reply_t> composite(
-      xcb_composite_query_version_reply(connection_, compositeCookie, nullptr));
+      xcb_composite_query_version_reply(connection_.get(), compositeCookie, nullptr));
   if (composite && (composite->major_version > 0 || composite->minor_version >= 2)) {
     // Automatic redirection leaves the screen exactly as it was (the server still paints every
     // window), but keeps each top-level window's whole content in a pixmap of its own, also
     // where other windows cover it. Done once per connection, ahead of any request that leaves
     // windows out, so covered windows have repainted into their pixmaps by then. It ends with
     // the connection.
-    auto cookie = xcb_composite_redirect_subwindows_checked(connection_, root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_, cookie));
+    auto cookie = xcb_composite_redirect_subwindows_checked(connection_.get(), root_, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
+    XcbReply<xcb_generic_error_t> error(xcb_request_check(connection_.get(), cookie));
     windowsRedirected_ = error == nullptr;
   }
 }
@@ -126,7 +123,7 @@ void X11CaptureSession::probeExtensions() {
 std::optional<PixelFormat> X11CaptureSession::pixelFormat(uint8_t depth, xcb_visualid_t visual) const {
   if (connection_ == nullptr) return std::nullopt;
   if (visual == 0) visual = rootVisual_;
-  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  const xcb_setup_t* setup = xcb_get_setup(connection_.get());
   PixelFormat format;
   format.depth = depth;
   format.msbFirst = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
@@ -162,14 +159,14 @@ std::optional<ShmTarget> X11CaptureSession::freeShmSegment(size_t bytes) {
   // The segment is only reused when no image handed out still reads it; only this thread makes
   // new references, so a count of one cannot grow behind our back.
   if (shm_.memory && shm_.memory.use_count() == 1 && shm_.memory->size() >= bytes) return shm_;
-  if (shm_.memory) xcb_shm_detach(connection_, shm_.segment);
+  if (shm_.memory) xcb_shm_detach(connection_.get(), shm_.segment);
   shm_ = ShmTarget{};
 
   auto memory = SharedMemory::create(bytes);
   if (!memory) return std::nullopt;
-  uint32_t segment = xcb_generate_id(connection_);
+  uint32_t segment = xcb_generate_id(connection_.get());
   XcbReply<xcb_generic_error_t> error(
-      xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, memory->id(), 0)));
+      xcb_request_check(connection_.get(), xcb_shm_attach_checked(connection_.get(), segment, memory->id(), 0)));
   if (error) {
     // A server on another machine, or one in another IPC namespace, cannot see our memory.
     hasShm_ = false;

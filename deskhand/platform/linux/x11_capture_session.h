@@ -80,7 +80,7 @@ class X11CaptureSession {
   // them, and left alone they would pile up for the life of the connection.
   void discardEvents();
 
-  xcb_connection_t* connection() const { return connection_; }
+  xcb_connection_t* connection() const { return connection_.get(); }
   xcb_window_t root() const { return root_; }
   uint16_t rootWidth() const { return rootWidth_; }
   uint16_t rootHeight() const { return rootHeight_; }
@@ -106,7 +106,7 @@ class X11CaptureSession {
   void internAtoms();
   void probeExtensions();
 
-  xcb_connection_t* connection_ = nullptr;
+  XcbConnection connection_;
   xcb_window_t root_ = XCB_WINDOW_NONE;
   xcb_visualid_t rootVisual_ = 0;
   uint16_t rootWidth_ = 0;

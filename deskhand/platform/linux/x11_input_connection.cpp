@@ -39,13 +39,15 @@ bool InputConnection::connect() {
   root_ = screens.data->root;
   const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(c, &xcb_test_id);
   hasXTest_ = xtest && xtest->present;
+  // Keycodes that a daemon (and its guardian) left bound when they died go back first. Before
+  // our own owner window exists: the server hands a dead client's window ids to the next
+  // client, so ours may carry the very id that names the dead daemon.
+  BorrowMarks(c, root_, nextDeadline()).restoreOrphans(nextDeadline());
   // Never mapped and selects nothing: it exists only to be destroyed with the connection.
   owner_ = xcb_generate_id(c);
   const uint32_t overrideRedirect = 1;
   xcb_create_window(c, XCB_COPY_FROM_PARENT, owner_, root_, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                     XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
-  // Keycodes that a daemon (and its guardian) left bound when they died go back first.
-  BorrowMarks(c, root_, nextDeadline()).restoreOrphans(nextDeadline());
   ++generation_;
   return true;
 }
