@@ -21,16 +21,22 @@ from realapps import (INVISIBLE_FORMAT, MIXED_TEXT, AppDesktop, alive, centre,  
 
 UIPROBE = None
 DESKHAND = None
-# A member that must be there, whatever its value.
+# A member that must be there, whatever its value; one that must not be there.
 PRESENT = object()
+ABSENT = object()
 # After a click, what the application draws and tells the bus takes a moment.
 SETTLE_S = 0.7
 SNAPSHOT_TRIES = 3
 
 
 def matches(node, wanted):
-    return all((key in node) if value is PRESENT else node.get(key) == value
-               for key, value in wanted.items())
+    def holds(key, value):
+        if value is PRESENT:
+            return key in node
+        if value is ABSENT:
+            return key not in node
+        return node.get(key) == value
+    return all(holds(key, value) for key, value in wanted.items())
 
 
 class RealAppChecks:
@@ -92,7 +98,7 @@ class RealAppChecks:
     # -- checks ----------------------------------------------------------------------------
 
     def test_check_box_click_at_its_centre_toggles_it(self):
-        wanted = {**self.CHECK_BOX, "bbox": PRESENT}
+        wanted = {**self.CHECK_BOX, "bbox": PRESENT, "enabled": ABSENT}  # a disabled one stays
         box = self.node(self.snapshot_showing(wanted), wanted)["bbox"]
         before = probe(self.desk, "atbox", self.app.pid, *box)
         self.assertIsNotNone(before, f"AT-SPI shows no control at {box}")
