@@ -53,6 +53,7 @@ int runSnapshot(std::span<const std::string> args, platform::Platform& platform,
     return EXIT_SNAPSHOT;
   }
   const Options& opts = commandLine.options;
+  platform.setWalkDepthLimit(opts.maxDepth);
   const bool json = opts.format == "json";
 
   const std::optional<AppInfo> app = chooseApplication(platform.workspace(), opts);

@@ -53,6 +53,9 @@ TEST_F(Snapshot, HandsTheRunsDeadlineToTheBackend) {
   textEditWith({untitledWindow()});
   runUiprobe(fake);
   EXPECT_EQ(fake.runDeadline, 1'000'000'000'000 + 7 * MS + 500 * MS);
+  EXPECT_EQ(fake.walkDepthLimit, 6);
+  runUiprobe(fake, {"--max-depth", "2"});
+  EXPECT_EQ(fake.walkDepthLimit, 2);
 }
 
 TEST_F(Snapshot, PrintsTextForAnyOtherFormat) {

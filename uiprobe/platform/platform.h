@@ -23,6 +23,10 @@ class Platform {
   // else is asked. A backend that can bound its own calls stops reading early enough for the
   // result to be printed by then; one that cannot may ignore it.
   virtual void setRunDeadline(uint64_t monotonicNanos) { (void)monotonicNanos; }
+  // The deepest level the walk visits (windows are level 0), handed over once the options are
+  // read. The walk still asks for the child lists of the deepest level and drops them: a
+  // backend that works to build a child list may skip that work there.
+  virtual void setWalkDepthLimit(int64_t maxDepth) { (void)maxDepth; }
 };
 
 std::unique_ptr<Platform> makePlatform();

@@ -314,15 +314,20 @@ void AtspiAccessibility::placeChildren(const std::vector<ElementHandle>& childre
 
 AttributeResult AtspiAccessibility::children(ElementHandle handle) {
   const bool application = elements_[handle].application;
+  const int64_t level = elements_[handle].walkLevel;
+  const int64_t childLevel = application ? 0 : level < 0 ? 1 : level + 1;
   auto children = listChildren(handle);
   if (!children) return failure(AX_CANNOT_COMPLETE);
   ElementListValue list;
-  if (application) {
-    // The application's windows are listed as they are.
+  if (application || childLevel > walkDepthLimit_) {
+    // The application's windows are listed as they are, and so are lists the walk drops.
     list.elements = std::move(*children);
   } else {
     std::unordered_set<ElementHandle> opened{handle};
     placeChildren(*children, MAX_LAYOUT_LEVELS, opened, list.elements);
+  }
+  for (ElementHandle child : list.elements) {
+    if (elements_[child].walkLevel < 0) elements_[child].walkLevel = childLevel;
   }
   return success(std::move(list));
 }

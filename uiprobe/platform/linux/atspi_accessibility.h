@@ -5,6 +5,7 @@
 
 #include <atspi/atspi.h>
 
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,9 @@ class AtspiAccessibility final : public Accessibility {
   AtspiAccessibility(const AtspiAccessibility&) = delete;
   AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
 
+  // The walk drops the child lists of its deepest level: those are listed as they are.
+  void setWalkDepthLimit(int64_t maxDepth) { walkDepthLimit_ = maxDepth; }
+
   ElementHandle applicationElement(int32_t pid) override;
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
@@ -46,6 +50,7 @@ class AtspiAccessibility final : public Accessibility {
     // The application element it belongs to, and its top-level element (itself for one).
     ElementHandle applicationElement = 0;
     ElementHandle window = 0;
+    int64_t walkLevel = -1;  // where the walk meets it in a list; -1 until listed
   };
   struct Application {
     int32_t pid = 0;
@@ -81,6 +86,7 @@ class AtspiAccessibility final : public Accessibility {
   AtspiSession& session_;
   WindowOriginSource& windowOrigins_;
   std::unordered_map<ElementHandle, Application> applications_;  // by application element
+  int64_t walkDepthLimit_ = INT64_MAX;
   std::vector<Element> elements_;
   std::unordered_map<AtspiAccessible*, ElementHandle> handles_;
 };

@@ -227,14 +227,19 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     const ElementRecord& record = need(Fact::children);
     if (!record.children.value) return failure(AX_CANNOT_COMPLETE);
     ElementListValue list;
-    if (record.depth < 0) {
-      // The application's windows are listed as they are.
+    auto level = walkLevels_.find(element);
+    const int64_t childLevel = record.depth < 0 ? 0 : level == walkLevels_.end() ? 1 : level->second + 1;
+    if (record.depth < 0 || childLevel > walkDepthLimit_) {
+      // The application's windows are listed as they are, and so are lists the walk drops.
       list.elements = *record.children.value;
     } else {
       std::unordered_set<ElementHandle> opened{local};
       placeChildren(reader, *record.children.value, MAX_LAYOUT_LEVELS, opened, list.elements);
     }
-    for (ElementHandle& child : list.elements) child |= readerBits;
+    for (ElementHandle& child : list.elements) {
+      child |= readerBits;
+      walkLevels_.emplace(child, childLevel);
+    }
     return success(std::move(list));
   }
   return failure(AX_ATTRIBUTE_UNSUPPORTED);

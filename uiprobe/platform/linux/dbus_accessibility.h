@@ -29,6 +29,9 @@ class DbusAccessibility : public Accessibility {
   DbusAccessibility(const DbusAccessibility&) = delete;
   DbusAccessibility& operator=(const DbusAccessibility&) = delete;
 
+  // The walk drops the child lists of its deepest level: those are listed as they are.
+  void setWalkDepthLimit(int64_t maxDepth) { walkDepthLimit_ = maxDepth; }
+
   ElementHandle applicationElement(int32_t pid) override;
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
@@ -47,6 +50,9 @@ class DbusAccessibility : public Accessibility {
   WindowOriginSource& windowOrigins_;
   // One reader per application asked for; handles carry the reader's index in their top bits.
   std::vector<ApplicationReader> readers_;
+  int64_t walkDepthLimit_ = INT64_MAX;
+  // The level at which the walk meets each element handed out in a list (windows are 0).
+  std::unordered_map<ElementHandle, int64_t> walkLevels_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -20,6 +20,7 @@ class DbusPlatform final : public Platform {
   Workspace& workspace() override { return workspace_; }
   Clock& clock() override { return clock_; }
   void setRunDeadline(uint64_t monotonicNanos) override { desktop_.setRunDeadline(monotonicNanos); }
+  void setWalkDepthLimit(int64_t maxDepth) override { accessibility_.setWalkDepthLimit(maxDepth); }
 
  private:
   // Declared in order of dependence: destroyed readers first, the connections last.
