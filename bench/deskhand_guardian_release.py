@@ -3,10 +3,10 @@
 On a private Xvfb, each round starts the daemon, makes it hold something, ends it, and times
 from the signal to the X server's own report that the thing is back: `xinput test` on the XTEST
 devices prints each key or button release as the server delivers it; the keyboard map is read
-with `xmodmap -pke` in a loop (about 5 ms a read, so that figure is an upper bound). Figures: SIGKILL during hold_key to the key's release,
-SIGKILL after mouse_down to the button's release, SIGKILL during a long CJK type to the map read
-back as it was, SIGTERM during hold_key to the daemon's exit and
-to the key's release.
+with `xmodmap -pke` in a loop (about 5 ms a read, so that figure is an upper bound). Figures:
+SIGKILL during hold_key to the key's release, SIGKILL after mouse_down to the button's release,
+SIGKILL during a long CJK type to the map read back as it was, SIGTERM during hold_key to the
+daemon's exit and to the key's release.
 
 Usage: /usr/bin/python3 bench/deskhand_guardian_release.py build/deskhand/deskhand [--rounds N]
 """
