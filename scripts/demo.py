@@ -14,7 +14,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
-from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
+from desktop import DEBIAN_PYTHON  # noqa: E402
+from realapps import AppDesktop  # noqa: E402
 
 TEXT = "Hello from deskhand! héllo wörld 👋 日本語"
 
@@ -86,8 +87,11 @@ def main():
     deskhand = os.path.join(build, "deskhand", "deskhand")
     uiprobe = os.path.join(build, "uiprobe", "uiprobe")
     started = time.monotonic()
-    with Desktop() as desk:
-        print(f"virtual desktop on {desk.display}: Xvfb, jwm, session and accessibility buses")
+    # The desktop switches accessibility on for its own buses (org.a11y.Status.IsEnabled, as a
+    # screen reader would), so browsers and Qt applications started on it show their trees too.
+    with AppDesktop() as desk:
+        print(f"virtual desktop on {desk.display}: Xvfb, jwm, session and accessibility buses; "
+              "accessibility switched on (org.a11y.Status.IsEnabled)")
         app = desk.start_app(["gtk3-widget-factory"])
         desk.wait_window(app.pid)
         desk.wait_accessible(app.pid)

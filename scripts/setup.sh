@@ -21,6 +21,7 @@ DESKTOP_PACKAGES=(
   xvfb x11-utils x11-xserver-utils xdotool xinput jwm gtk-3-examples
   dbus-daemon dbus-x11 at-spi2-core
   python3 python3-pyatspi python3-gi gir1.2-gtk-3.0 python3-pil
+  libglib2.0-bin featherpad firefox-esr chromium libreoffice-writer libreoffice-gtk3
 )
 
 install_missing() {

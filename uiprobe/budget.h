@@ -20,6 +20,8 @@ class RunBudget {
   bool timedOut() const;
   // Nanoseconds left before timedOut() turns true; 0 once it has.
   uint64_t remainingNanos() const;
+  // The monotonic time at which timedOut() turns true, on the platform clock.
+  uint64_t deadlineNanos() const { return startTime_ + hardTimeoutNs; }
 
   int64_t nodeCount = 0;  // nodes the walk currently holds, over all windows
 

@@ -45,6 +45,7 @@ std::optional<AppInfo> chooseApplication(platform::Workspace& workspace, const O
 int runSnapshot(std::span<const std::string> args, platform::Platform& platform, std::ostream& out,
                 std::ostream& err) {
   RunBudget budget(platform.clock());
+  platform.setRunDeadline(budget.deadlineNanos());
 
   const CommandLine commandLine = parseArgs(args);
   if (commandLine.showUsage) {
@@ -52,6 +53,7 @@ int runSnapshot(std::span<const std::string> args, platform::Platform& platform,
     return EXIT_SNAPSHOT;
   }
   const Options& opts = commandLine.options;
+  platform.setWalkDepthLimit(opts.maxDepth);
   const bool json = opts.format == "json";
 
   const std::optional<AppInfo> app = chooseApplication(platform.workspace(), opts);

@@ -4,14 +4,6 @@
 
 namespace uiprobe {
 
-bool isInteractiveRole(std::string_view role) {
-  return std::find(interactiveRoles.begin(), interactiveRoles.end(), role) != interactiveRoles.end();
-}
-
-bool isSkippedRole(std::string_view role) {
-  return std::find(skipRoles.begin(), skipRoles.end(), role) != skipRoles.end();
-}
-
 TreeNode::TreeNode(std::string id, std::string role, std::optional<std::string> name,
                    std::optional<std::string> identifier, std::optional<Bbox> bbox, bool enabled, bool focused,
                    std::optional<std::string> value)

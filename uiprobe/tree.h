@@ -10,21 +10,9 @@
 #include <vector>
 
 #include "uiprobe/ax_readers.h"
+#include "uiprobe/role_lists.h"
 
 namespace uiprobe {
-
-// Roles that count as controls a user acts on; compared exactly.
-inline constexpr std::array<std::string_view, 14> interactiveRoles = {
-    "AXButton",      "AXTextField", "AXTextArea", "AXCheckBox",    "AXRadioButton",
-    "AXComboBox",    "AXSlider",    "AXPopUpButton", "AXMenuButton", "AXTabGroup",
-    "AXMenuItem",    "AXLink",      "AXIncrementor", "AXColorWell"};
-
-// Roles left out of the snapshot with their whole subtree; compared exactly.
-inline constexpr std::array<std::string_view, 7> skipRoles = {
-    "AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte", "AXUnknown"};
-
-bool isInteractiveRole(std::string_view role);
-bool isSkippedRole(std::string_view role);
 
 class TreeNode {
  public:

@@ -195,10 +195,12 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
         self.assertIn("entry 0.0", [n.get("value") for n in fast.values()])
 
     def test_wide_container_reads_the_same(self):
-        # Its children are read one index at a time: each label sits at its own index.
+        # Its children are read one index at a time: each label sits at its own index. The viewport
+        # and the box between the scrolled window and the labels are there for layout only: the
+        # labels take their place.
         labels = [(node_id, node.get("name")) for node_id, node in
                   nodes_by_id(self.fullest(self.fast["wide"])).items() if node["role"] == "AXStaticText"]
-        self.assertEqual(labels[:1], [("0.0.0.0.0", "Item 0")])
+        self.assertEqual(labels[:1], [("0.0.0", "Item 0")])
         for node_id, name in labels:
             self.assertEqual(name, "Item " + node_id.rsplit(".", 1)[1])
         # libatspi gets nothing of it within its budget on most machines (its whole-cache fetch

@@ -46,6 +46,18 @@ TEST_F(Snapshot, PrintsTheJsonDocument) {
                               "\n");
 }
 
+// The backend bounds its own reads by the run's deadline: half a second after the run's start,
+// on the platform's clock, handed over before anything is read.
+TEST_F(Snapshot, HandsTheRunsDeadlineToTheBackend) {
+  fake.fakeClock.advance(7 * MS);
+  textEditWith({untitledWindow()});
+  runUiprobe(fake);
+  EXPECT_EQ(fake.runDeadline, 1'000'000'000'000 + 7 * MS + 500 * MS);
+  EXPECT_EQ(fake.walkDepthLimit, 6);
+  runUiprobe(fake, {"--max-depth", "2"});
+  EXPECT_EQ(fake.walkDepthLimit, 2);
+}
+
 TEST_F(Snapshot, PrintsTextForAnyOtherFormat) {
   textEditWith({untitledWindow()});
   const std::string expected =

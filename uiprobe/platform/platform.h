@@ -4,6 +4,7 @@
 // factory, so tests hand it the fake. A backend connects lazily, on its first call, so that
 // its set-up counts against the run's time budget.
 
+#include <cstdint>
 #include <memory>
 
 #include "uiprobe/platform/accessibility.h"
@@ -18,6 +19,14 @@ class Platform {
   virtual Accessibility& accessibility() = 0;
   virtual Workspace& workspace() = 0;
   virtual Clock& clock() = 0;
+  // The run's deadline on clock().monotonicNanos(), handed over by the core before anything
+  // else is asked. A backend that can bound its own calls stops reading early enough for the
+  // result to be printed by then; one that cannot may ignore it.
+  virtual void setRunDeadline(uint64_t monotonicNanos) { (void)monotonicNanos; }
+  // The deepest level the walk visits (windows are level 0), handed over once the options are
+  // read. The walk still asks for the child lists of the deepest level and drops them: a
+  // backend that works to build a child list may skip that work there.
+  virtual void setWalkDepthLimit(int64_t maxDepth) { (void)maxDepth; }
 };
 
 std::unique_ptr<Platform> makePlatform();

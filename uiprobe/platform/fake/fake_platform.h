@@ -2,6 +2,7 @@
 // The fake platform: virtual clock, scripted workspace and accessibility, all in memory.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "uiprobe/platform/fake/element_blueprint.h"
@@ -17,6 +18,8 @@ class FakePlatform final : public Platform {
   Accessibility& accessibility() override { return fakeAccessibility; }
   Workspace& workspace() override { return fakeWorkspace; }
   Clock& clock() override { return fakeClock; }
+  void setRunDeadline(uint64_t monotonicNanos) override { runDeadline = monotonicNanos; }
+  void setWalkDepthLimit(int64_t maxDepth) override { walkDepthLimit = maxDepth; }
 
   // A running application with these windows (their trees scripted from `windows`); made
   // frontmost when `frontmost` is set. Returns the window handles in order.
@@ -30,6 +33,8 @@ class FakePlatform final : public Platform {
     return handles;
   }
 
+  std::optional<uint64_t> runDeadline;  // as the core handed them over
+  std::optional<int64_t> walkDepthLimit;
   FakeClock fakeClock;
   FakeWorkspace fakeWorkspace{fakeClock};
   FakeAccessibility fakeAccessibility{fakeClock};

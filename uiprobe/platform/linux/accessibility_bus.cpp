@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "uiprobe/platform/linux/owned.h"
+
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
@@ -21,14 +23,13 @@ std::optional<std::string> fromRootWindow(X11Connection& x11) {
 }
 
 // One method call without arguments, bounded by the timeout; the reply or null.
-DBusMessage* callBounded(DBusConnection* connection, const char* destination, const char* path,
-                         const char* interface, const char* method, int timeoutMs) {
-  DBusMessage* call = dbus_message_new_method_call(destination, path, interface, method);
+DbusMessagePtr callBounded(DBusConnection* connection, const char* destination, const char* path,
+                           const char* interface, const char* method, int timeoutMs) {
+  DbusMessagePtr call(dbus_message_new_method_call(destination, path, interface, method));
   if (!call) return nullptr;
   DBusError error;
   dbus_error_init(&error);
-  DBusMessage* reply = dbus_connection_send_with_reply_and_block(connection, call, timeoutMs, &error);
-  dbus_message_unref(call);
+  DbusMessagePtr reply(dbus_connection_send_with_reply_and_block(connection, call.get(), timeoutMs, &error));
   dbus_error_free(&error);
   return reply;
 }
@@ -47,20 +48,17 @@ std::optional<std::string> fromSessionBus(int timeoutMs) {
   std::optional<std::string> address;
   // NOTE: dbus_bus_register would wait with libdbus's default 25 s; the Hello sent by hand
   // keeps the timeout.
-  if (DBusMessage* hello = callBounded(connection, DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
-                                       DBUS_INTERFACE_DBUS, "Hello", timeoutMs)) {
-    dbus_message_unref(hello);
-    if (DBusMessage* reply = callBounded(connection, "org.a11y.Bus", "/org/a11y/bus",
-                                         "org.a11y.Bus", "GetAddress", timeoutMs)) {
+  if (callBounded(connection, DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello", timeoutMs)) {
+    if (DbusMessagePtr reply =
+            callBounded(connection, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", timeoutMs)) {
       const char* text = nullptr;
       DBusError argsError;
       dbus_error_init(&argsError);
-      if (dbus_message_get_args(reply, &argsError, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) &&
-          text && *text) {
+      if (dbus_message_get_args(reply.get(), &argsError, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text &&
+          *text) {
         address = std::string(text);
       }
       dbus_error_free(&argsError);
-      dbus_message_unref(reply);
     }
   }
   dbus_connection_close(connection);

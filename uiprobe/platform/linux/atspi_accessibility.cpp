@@ -7,9 +7,10 @@
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
-// Text values are cut to 200 characters downstream; reading more than this many code points
-// of a long document would only cost time.
-constexpr int MAX_TEXT_CODE_POINTS = 4096;
+// How deep containers only there for layout are opened in place of their children, and how
+// long a placed list may grow.
+constexpr int MAX_LAYOUT_LEVELS = 32;
+constexpr std::size_t MAX_PLACED_CHILDREN = 100'000;
 
 AttributeResult failure(int32_t error) { return AttributeResult{error, NullValue{}}; }
 AttributeResult success(AttributeValue value) { return AttributeResult{AX_SUCCESS, std::move(value)}; }
@@ -26,30 +27,36 @@ gchar* readIdentifier(AtspiAccessible* object, GError** error) {
 
 }  // namespace
 
-AtspiAccessibility::~AtspiAccessibility() {
-  for (Element& element : elements_) {
-    if (element.object) g_object_unref(element.object);
-  }
-}
-
-ElementHandle AtspiAccessibility::handleFor(AtspiAccessible* object, bool application) {
+ElementHandle AtspiAccessibility::handleFor(GObjectPtr<AtspiAccessible> object, std::optional<ElementHandle> parent) {
   if (object) {
-    auto known = handles_.find(object);
-    if (known != handles_.end()) {
-      g_object_unref(object);
-      return known->second;
-    }
+    auto known = handles_.find(object.get());
+    if (known != handles_.end()) return known->second;
   }
-  ElementHandle handle = elements_.size();
-  elements_.push_back(Element{object, application, false, std::nullopt});
-  if (object) handles_.emplace(object, handle);
+  const ElementHandle handle = elements_.size();
+  if (object) handles_.emplace(object.get(), handle);
+  Element element;
+  element.object = std::move(object);
+  element.application = !parent;
+  if (parent) {
+    const Element& above = elements_[*parent];
+    element.applicationElement = above.applicationElement;
+    element.window = above.application ? handle : above.window;
+  } else {
+    element.applicationElement = handle;
+  }
+  elements_.push_back(std::move(element));
   return handle;
 }
 
 ElementHandle AtspiAccessibility::applicationElement(int32_t pid) {
   const AtspiApplication* application = session_.applicationWithPid(pid);
-  AtspiAccessible* root = application ? ATSPI_ACCESSIBLE(g_object_ref(application->root)) : nullptr;
-  return handleFor(root, true);
+  GObjectPtr<AtspiAccessible> root(application ? ATSPI_ACCESSIBLE(g_object_ref(application->root.get())) : nullptr);
+  const ElementHandle handle = handleFor(std::move(root), std::nullopt);
+  if (application && !applications_.count(handle)) {
+    ToolkitFacts toolkit = session_.toolkitOf(*application);
+    applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}});
+  }
+  return handle;
 }
 
 AttributeResult AtspiAccessibility::copyAttribute(ElementHandle handle, std::string_view attribute) {
@@ -61,7 +68,7 @@ AttributeResult AtspiAccessibility::copyAttribute(ElementHandle handle, std::str
   if (attribute == "AXRole") return role(element);
   if (attribute == "AXTitle") return text(element, readName);
   if (element.application) {
-    if (attribute == "AXWindows" || attribute == "AXChildren") return children(elements_[handle]);
+    if (attribute == "AXWindows" || attribute == "AXChildren") return children(handle);
     return failure(AX_ATTRIBUTE_UNSUPPORTED);
   }
   if (attribute == "AXDescription") return text(element, readDescription);
@@ -71,7 +78,7 @@ AttributeResult AtspiAccessibility::copyAttribute(ElementHandle handle, std::str
   if (attribute == "AXFocused") return flag(element, isFocused);
   if (attribute == "AXPosition") return position(element);
   if (attribute == "AXSize") return size(element);
-  if (attribute == "AXChildren") return children(elements_[handle]);
+  if (attribute == "AXChildren") return children(handle);
   return failure(AX_ATTRIBUTE_UNSUPPORTED);
 }
 
@@ -87,17 +94,14 @@ std::optional<uint32_t> AtspiAccessibility::readRole(AtspiAccessible* object) {
 std::optional<StateBits> AtspiAccessibility::readStates(AtspiAccessible* object) {
   auto ticket = session_.begin(object);
   if (!ticket) return std::nullopt;
-  AtspiStateSet* set = atspi_accessible_get_state_set(object);
+  const GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(object));
   StateBits bits = 0;
   if (set) {
-    GArray* states = atspi_state_set_get_states(set);
-    if (states) {
+    if (const GArrayPtr states{atspi_state_set_get_states(set.get())}) {
       for (guint i = 0; i < states->len; ++i) {
-        bits |= stateBit(static_cast<uint32_t>(g_array_index(states, AtspiStateType, i)));
+        bits |= stateBit(static_cast<uint32_t>(g_array_index(states.get(), AtspiStateType, i)));
       }
-      g_array_free(states, TRUE);
     }
-    g_object_unref(set);
   }
   // NOTE: libatspi gives an empty set when the request fails; it marks the states cached only
   // when they arrived. A live element always has some state.
@@ -110,118 +114,128 @@ InterfaceSet AtspiAccessibility::readInterfaces(AtspiAccessible* object) {
   InterfaceSet interfaces;
   auto ticket = session_.begin(object);
   if (!ticket) return interfaces;
-  GArray* names = atspi_accessible_get_interfaces(object);
+  const GArrayPtr names(atspi_accessible_get_interfaces(object));
   bool any = names && names->len > 0;
   session_.end(*ticket, !any);
   if (!names) return interfaces;
   for (guint i = 0; i < names->len; ++i) {
-    gchar* name = g_array_index(names, gchar*, i);
+    const GCharPtr name(g_array_index(names.get(), gchar*, i));
     if (!name) continue;
-    if (std::strcmp(name, "Component") == 0) interfaces.component = true;
-    if (std::strcmp(name, "Text") == 0) interfaces.text = true;
-    if (std::strcmp(name, "EditableText") == 0) interfaces.editableText = true;
-    if (std::strcmp(name, "Value") == 0) interfaces.value = true;
-    g_free(name);
+    if (std::strcmp(name.get(), "Component") == 0) interfaces.component = true;
+    if (std::strcmp(name.get(), "Text") == 0) interfaces.text = true;
+    if (std::strcmp(name.get(), "EditableText") == 0) interfaces.editableText = true;
+    if (std::strcmp(name.get(), "Value") == 0) interfaces.value = true;
+    if (std::strcmp(name.get(), "Action") == 0) interfaces.action = true;
   }
-  g_array_free(names, TRUE);
   return interfaces;
 }
 
 AttributeResult AtspiAccessibility::role(Element& element) {
   if (element.application) return success(TextValue{std::string(APPLICATION_ROLE)});
-  auto atspiRole = readRole(element.object);
+  auto atspiRole = readRole(element.object.get());
   if (!atspiRole) return failure(AX_CANNOT_COMPLETE);
-  StateBits states = readStates(element.object).value_or(0);
-  InterfaceSet interfaces = readInterfaces(element.object);
+  StateBits states = readStates(element.object.get()).value_or(0);
+  InterfaceSet interfaces = readInterfaces(element.object.get());
   return success(TextValue{std::string(axRoleName(*atspiRole, states, interfaces))});
 }
 
 AttributeResult AtspiAccessibility::text(Element& element,
                                          gchar* (*read)(AtspiAccessible*, GError**)) {
-  auto ticket = session_.begin(element.object);
+  auto ticket = session_.begin(element.object.get());
   if (!ticket) return failure(AX_CANNOT_COMPLETE);
   GError* error = nullptr;
-  gchar* value = read(element.object, &error);
-  bool ok = session_.end(*ticket, error);
-  AttributeResult result = failure(AX_CANNOT_COMPLETE);
-  if (ok) result = value ? success(TextValue{std::string(value)}) : failure(AX_NO_VALUE);
-  g_free(value);
-  return result;
+  const GCharPtr value(read(element.object.get(), &error));
+  if (!session_.end(*ticket, error)) return failure(AX_CANNOT_COMPLETE);
+  return value ? success(TextValue{std::string(value.get())}) : failure(AX_NO_VALUE);
 }
 
 std::optional<std::string> AtspiAccessibility::readContentText(AtspiAccessible* object) {
-  AtspiText* textInterface = atspi_accessible_get_text_iface(object);
+  const GObjectPtr<AtspiText> textInterface(atspi_accessible_get_text_iface(object));
   if (!textInterface) return std::nullopt;
-  std::optional<std::string> result;
-  if (auto ticket = session_.begin(object)) {
-    GError* error = nullptr;
-    gint count = atspi_text_get_character_count(textInterface, &error);
-    if (session_.end(*ticket, error) && count >= 0) {
-      if (auto textTicket = session_.begin(object)) {
-        error = nullptr;
-        gchar* content =
-            atspi_text_get_text(textInterface, 0, std::min(count, MAX_TEXT_CODE_POINTS), &error);
-        if (session_.end(*textTicket, error) && content) result = std::string(content);
-        g_free(content);
-      }
-    }
-  }
-  g_object_unref(textInterface);
-  return result;
+  auto ticket = session_.begin(object);
+  if (!ticket) return std::nullopt;
+  GError* error = nullptr;
+  gint count = atspi_text_get_character_count(textInterface.get(), &error);
+  if (!session_.end(*ticket, error) || count < 0) return std::nullopt;
+  auto textTicket = session_.begin(object);
+  if (!textTicket) return std::nullopt;
+  error = nullptr;
+  const GCharPtr content(atspi_text_get_text(textInterface.get(), 0, std::min(count, MAX_TEXT_CODE_POINTS), &error));
+  if (!session_.end(*textTicket, error) || !content) return std::nullopt;
+  return std::string(content.get());
 }
 
 AttributeResult AtspiAccessibility::value(Element& element) {
-  AtspiAccessible* object = element.object;
+  AtspiAccessible* object = element.object.get();
   InterfaceSet interfaces = readInterfaces(object);
-  if (interfaces.value) {
-    AtspiValue* valueInterface = atspi_accessible_get_value_iface(object);
-    if (!valueInterface) return failure(AX_CANNOT_COMPLETE);
-    AttributeResult result = failure(AX_CANNOT_COMPLETE);
-    if (auto ticket = session_.begin(object)) {
-      GError* error = nullptr;
-      gdouble current = atspi_value_get_current_value(valueInterface, &error);
-      if (session_.end(*ticket, error)) result = success(NumberValue{current});
-    }
-    g_object_unref(valueInterface);
-    return result;
-  }
   auto atspiRole = readRole(object);
   if (!atspiRole) return failure(AX_CANNOT_COMPLETE);
   auto states = readStates(object);
   if (!states) return failure(AX_CANNOT_COMPLETE);
-  if (auto toggled = toggleValue(*atspiRole, *states)) return success(NumberValue{*toggled});
-  if (!readsTextAsValue(*atspiRole, *states, interfaces)) return failure(AX_ATTRIBUTE_UNSUPPORTED);
-  auto content = readContentText(object);
-  if (!content) return failure(AX_CANNOT_COMPLETE);
-  return success(TextValue{std::move(*content)});
+  switch (valueSource(*atspiRole, *states, interfaces)) {
+    case ValueSource::number: {
+      const GObjectPtr<AtspiValue> valueInterface(atspi_accessible_get_value_iface(object));
+      if (!valueInterface) return failure(AX_CANNOT_COMPLETE);
+      auto ticket = session_.begin(object);
+      if (!ticket) return failure(AX_CANNOT_COMPLETE);
+      GError* error = nullptr;
+      gdouble current = atspi_value_get_current_value(valueInterface.get(), &error);
+      if (!session_.end(*ticket, error)) return failure(AX_CANNOT_COMPLETE);
+      return success(NumberValue{current});
+    }
+    case ValueSource::toggle: return success(NumberValue{*toggleValue(*atspiRole, *states)});
+    case ValueSource::text: {
+      auto content = readContentText(object);
+      if (!content) return failure(AX_CANNOT_COMPLETE);
+      return success(TextValue{withoutFormatCharacters(*content, readChildCount(object).value_or(0) > 0)});
+    }
+    case ValueSource::none: break;
+  }
+  return failure(AX_ATTRIBUTE_UNSUPPORTED);
 }
 
 AttributeResult AtspiAccessibility::flag(Element& element, bool (*test)(StateBits)) {
-  auto states = readStates(element.object);
+  auto states = readStates(element.object.get());
   if (!states) return failure(AX_CANNOT_COMPLETE);
   return success(NumberValue{test(*states) ? 1.0 : 0.0});
 }
 
 std::optional<ScreenBox> AtspiAccessibility::readBox(Element& element) {
-  if (element.extentsRead) return element.box;
+  std::optional<ScreenBox> reported = readReportedBox(element);
+  auto application = applications_.find(element.applicationElement);
+  if (!reported || application == applications_.end()) return reported;
+  Application& owner = application->second;
+  if (owner.extentsOrigin == ExtentsOrigin::screen) return reported;
+  auto known = owner.windowOrigins.find(element.window);
+  if (known == owner.windowOrigins.end()) {
+    WindowIdentity identity;
+    identity.pid = owner.pid;
+    AttributeResult title = text(elements_[element.window], readName);
+    if (auto* name = std::get_if<TextValue>(&title.value); title.error == AX_SUCCESS && name && !name->utf8.empty()) {
+      identity.title = name->utf8;
+    }
+    known = owner.windowOrigins.emplace(element.window, windowOrigins_.originOf(identity)).first;
+  }
+  return mapToScreen(*reported, owner.extentsOrigin, known->second);
+}
+
+std::optional<ScreenBox> AtspiAccessibility::readReportedBox(Element& element) {
+  if (element.extentsRead) return element.reported;
   element.extentsRead = true;
-  AtspiAccessible* object = element.object;
+  AtspiAccessible* object = element.object.get();
   auto states = readStates(object);
   // Hidden widgets report stale or sentinel extents: not worth a request.
-  if (!states || !hasState(*states, ATSPI_STATE_SHOWING)) return std::nullopt;
-  if (!readInterfaces(object).component) return std::nullopt;
-  AtspiComponent* component = atspi_accessible_get_component_iface(object);
+  if (!states || !readsExtents(*states, readInterfaces(object))) return std::nullopt;
+  const GObjectPtr<AtspiComponent> component(atspi_accessible_get_component_iface(object));
   if (!component) return std::nullopt;
-  if (auto ticket = session_.begin(object)) {
-    GError* error = nullptr;
-    AtspiRect* rect = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, &error);
-    if (session_.end(*ticket, error) && rect) {
-      element.box = screenBox(*states, rect->x, rect->y, rect->width, rect->height);
-    }
-    g_free(rect);
+  auto ticket = session_.begin(object);
+  if (!ticket) return std::nullopt;
+  GError* error = nullptr;
+  const GMallocPtr<AtspiRect> rect(atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, &error));
+  if (session_.end(*ticket, error) && rect) {
+    element.reported = screenBox(*states, rect->x, rect->y, rect->width, rect->height);
   }
-  g_object_unref(component);
-  return element.box;
+  return element.reported;
 }
 
 AttributeResult AtspiAccessibility::position(Element& element) {
@@ -236,26 +250,84 @@ AttributeResult AtspiAccessibility::size(Element& element) {
   return success(SizeValue{box->width, box->height});
 }
 
-AttributeResult AtspiAccessibility::children(Element& element) {
-  AtspiAccessible* parent = element.object;  // the table may grow below; keep the pointer
-  auto ticket = session_.begin(parent);
-  if (!ticket) return failure(AX_CANNOT_COMPLETE);
+std::optional<int32_t> AtspiAccessibility::readChildCount(AtspiAccessible* object) {
+  auto ticket = session_.begin(object);
+  if (!ticket) return std::nullopt;
   GError* error = nullptr;
-  gint count = atspi_accessible_get_child_count(parent, &error);
-  if (!session_.end(*ticket, error) || count < 0) return failure(AX_CANNOT_COMPLETE);
-  ElementListValue list;
-  list.elements.reserve(static_cast<size_t>(std::min(count, 1024)));
-  for (gint i = 0; i < count; ++i) {
+  gint count = atspi_accessible_get_child_count(object, &error);
+  if (!session_.end(*ticket, error) || count < 0) return std::nullopt;
+  return count;
+}
+
+std::optional<std::vector<ElementHandle>> AtspiAccessibility::listChildren(ElementHandle parentHandle) {
+  // The table grows below: hold the pointer, not the element.
+  AtspiAccessible* parent = elements_[parentHandle].object.get();
+  std::optional<int32_t> count = readChildCount(parent);
+  if (!count) return std::nullopt;
+  std::vector<ElementHandle> children;
+  children.reserve(static_cast<size_t>(std::min(*count, 1024)));
+  for (gint i = 0; i < *count; ++i) {
     // Past the run's deadline the walk visits no further child, so the rest is not asked for.
     auto childTicket = session_.begin(parent);
     if (!childTicket) break;
-    error = nullptr;
-    AtspiAccessible* child = atspi_accessible_get_child_at_index(parent, i, &error);
-    if (!session_.end(*childTicket, error) || !child) {
-      if (child) g_object_unref(child);
-      continue;
+    GError* error = nullptr;
+    GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(parent, i, &error));
+    if (!session_.end(*childTicket, error) || !child) continue;
+    children.push_back(handleFor(std::move(child), parentHandle));
+  }
+  return children;
+}
+
+std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
+  AtspiAccessible* object = elements_[handle].object.get();
+  auto atspiRole = readRole(object);
+  auto states = readStates(object);
+  if (!atspiRole || !states) return std::nullopt;
+  ElementFacts facts = basicFacts(*atspiRole, *states, readInterfaces(object));
+  auto nonEmpty = [&](gchar* (*read)(AtspiAccessible*, GError**)) {
+    AttributeResult text = this->text(elements_[handle], read);
+    auto* value = std::get_if<TextValue>(&text.value);
+    return text.error == AX_SUCCESS && value && !value->utf8.empty();
+  };
+  facts.named = nonEmpty(readName);
+  facts.described = nonEmpty(readDescription);
+  facts.extents = readReportedBox(elements_[handle]);
+  return facts;
+}
+
+void AtspiAccessibility::placeChildren(const std::vector<ElementHandle>& children, int levels,
+                                       std::unordered_set<ElementHandle>& opened, std::vector<ElementHandle>& placed) {
+  for (ElementHandle child : children) {
+    if (placed.size() >= MAX_PLACED_CHILDREN) return;
+    const std::optional<ElementFacts> facts = placementFacts(child);
+    const ChildPlacement placement = facts ? placeChild(*facts) : ChildPlacement::shown;
+    if (placement == ChildPlacement::leftOut) continue;
+    if (placement == ChildPlacement::inPlaceOfItsChildren && levels > 0 && opened.insert(child).second) {
+      if (auto grandchildren = listChildren(child)) {
+        placeChildren(*grandchildren, levels - 1, opened, placed);
+        continue;
+      }
     }
-    list.elements.push_back(handleFor(child, false));
+    placed.push_back(child);
+  }
+}
+
+AttributeResult AtspiAccessibility::children(ElementHandle handle) {
+  const bool application = elements_[handle].application;
+  const int64_t level = elements_[handle].walkLevel;
+  const int64_t childLevel = application ? 0 : level < 0 ? 1 : level + 1;
+  auto children = listChildren(handle);
+  if (!children) return failure(AX_CANNOT_COMPLETE);
+  ElementListValue list;
+  if (application || childLevel > walkDepthLimit_) {
+    // The application's windows are listed as they are, and so are lists the walk drops.
+    list.elements = std::move(*children);
+  } else {
+    std::unordered_set<ElementHandle> opened{handle};
+    placeChildren(*children, MAX_LAYOUT_LEVELS, opened, list.elements);
+  }
+  for (ElementHandle child : list.elements) {
+    if (elements_[child].walkLevel < 0) elements_[child].walkLevel = childLevel;
   }
   return success(std::move(list));
 }

@@ -5,7 +5,9 @@
 
 #include "uiprobe/platform/linux/accessibility_bus.h"
 #include "uiprobe/platform/linux/bounded_call.h"
+#include "uiprobe/platform/linux/owned.h"
 #include "uiprobe/platform/linux/quiet_stderr.h"
+#include "uiprobe/platform/linux/run_deadline.h"
 
 namespace uiprobe::platform::linuxdesk {
 namespace {
@@ -28,17 +30,12 @@ const void* applicationKey(AtspiAccessible* object) {
 
 }  // namespace
 
-AtspiSession::~AtspiSession() {
-  if (applications_) {
-    for (AtspiApplication& application : *applications_) g_object_unref(application.root);
-  }
-  if (desktop_) g_object_unref(desktop_);
-}
+void AtspiSession::setRunDeadline(uint64_t monotonicNanos) { readDeadline_ = readDeadline(monotonicNanos); }
 
 bool AtspiSession::connected() {
   if (!tried_) {
     tried_ = true;
-    startNanos_ = clock_.monotonicNanos();
+    if (!readDeadline_) readDeadline_ = readDeadline(clock_.monotonicNanos() + DEFAULT_RUN_NS);
     connected_ = connect();
   }
   return connected_;
@@ -61,9 +58,9 @@ bool AtspiSession::connect() {
     if (status != 0) return false;
   }
   atspi_set_timeout(CALL_TIMEOUT_MS, 0);
-  desktop_ = atspi_get_desktop(0);
+  desktop_.reset(atspi_get_desktop(0));
   if (!desktop_) return false;
-  atspi_accessible_set_cache_mask(desktop_, CACHED_PROPERTIES);
+  atspi_accessible_set_cache_mask(desktop_.get(), CACHED_PROPERTIES);
   pumpMainContext();
   return true;
 }
@@ -78,17 +75,16 @@ std::optional<AtspiSession::Ticket> AtspiSession::begin(AtspiAccessible* object)
   const void* application = applicationKey(object);
   if (stalled_.count(application)) return std::nullopt;
   uint64_t now = clock_.monotonicNanos();
-  uint64_t elapsed = now - startNanos_;
-  if (elapsed >= RUN_DEADLINE_NS) return std::nullopt;
-  int leftMs = static_cast<int>((RUN_DEADLINE_NS - elapsed) / 1'000'000);
+  if (now >= *readDeadline_) return std::nullopt;
+  int leftMs = static_cast<int>(std::min<uint64_t>((*readDeadline_ - now) / 1'000'000, CALL_TIMEOUT_MS));
   int timeoutMs = std::clamp(leftMs, 1, CALL_TIMEOUT_MS);
   atspi_set_timeout(timeoutMs, 0);
   return Ticket{application, now, timeoutMs};
 }
 
 bool AtspiSession::end(const Ticket& ticket, GError* error) {
-  if (error) g_error_free(error);
-  return end(ticket, error != nullptr);
+  const GErrorPtr owned(error);
+  return end(ticket, owned != nullptr);
 }
 
 bool AtspiSession::end(const Ticket& ticket, bool failed) {
@@ -107,31 +103,25 @@ const std::vector<AtspiApplication>& AtspiSession::applications() {
   if (applications_) return *applications_;
   applications_.emplace();
   if (!connected()) return *applications_;
-  auto ticket = begin(desktop_);
+  auto ticket = begin(desktop_.get());
   if (!ticket) return *applications_;
   GError* error = nullptr;
-  int count = atspi_accessible_get_child_count(desktop_, &error);
+  int count = atspi_accessible_get_child_count(desktop_.get(), &error);
   if (!end(*ticket, error)) return *applications_;
   count = std::min(count, MAX_APPLICATIONS);
   for (int i = 0; i < count; ++i) {
-    auto childTicket = begin(desktop_);
+    auto childTicket = begin(desktop_.get());
     if (!childTicket) break;
     error = nullptr;
-    AtspiAccessible* application = atspi_accessible_get_child_at_index(desktop_, i, &error);
-    if (!end(*childTicket, error) || !application) {
-      if (application) g_object_unref(application);
-      continue;
-    }
+    GObjectPtr<AtspiAccessible> application(atspi_accessible_get_child_at_index(desktop_.get(), i, &error));
+    if (!end(*childTicket, error) || !application) continue;
     // The pid comes from the bus daemon, not from the application.
-    error = nullptr;
-    guint pid = atspi_accessible_get_process_id(application, &error);
-    if (error || pid == 0 || pid > static_cast<guint>(INT32_MAX)) {
-      if (error) g_error_free(error);
-      g_object_unref(application);
-      continue;
-    }
-    atspi_accessible_set_cache_mask(application, CACHED_PROPERTIES);
-    applications_->push_back(AtspiApplication{application, static_cast<int32_t>(pid)});
+    GError* pidError = nullptr;
+    guint pid = atspi_accessible_get_process_id(application.get(), &pidError);
+    const GErrorPtr ownedPidError(pidError);
+    if (ownedPidError || pid == 0 || pid > static_cast<guint>(INT32_MAX)) continue;
+    atspi_accessible_set_cache_mask(application.get(), CACHED_PROPERTIES);
+    applications_->push_back(AtspiApplication{std::move(application), static_cast<int32_t>(pid)});
   }
   // Lets libatspi finish what the new applications started (their direct connections).
   pumpMainContext();
@@ -145,42 +135,59 @@ const AtspiApplication* AtspiSession::applicationWithPid(int32_t pid) {
   return nullptr;
 }
 
-std::optional<std::string> AtspiSession::applicationName(const AtspiApplication& application) {
-  auto ticket = begin(application.root);
+ToolkitFacts AtspiSession::toolkitOf(const AtspiApplication& application) {
+  ToolkitFacts toolkit;
+  auto read = [&](gchar* (*get)(AtspiAccessible*, GError**)) -> std::string {
+    auto ticket = begin(application.root.get());
+    if (!ticket) return {};
+    GError* error = nullptr;
+    const GCharPtr text(get(application.root.get(), &error));
+    if (!end(*ticket, error) || !text) return {};
+    return text.get();
+  };
+  toolkit.name = read(atspi_accessible_get_toolkit_name);
+  toolkit.version = read(atspi_accessible_get_toolkit_version);
+  return toolkit;
+}
+
+std::vector<int32_t> AtspiSession::registeredPids() {
+  std::vector<int32_t> pids;
+  for (const AtspiApplication& application : applications()) pids.push_back(application.pid);
+  return pids;
+}
+
+std::optional<std::string> AtspiSession::applicationName(int32_t pid) {
+  const AtspiApplication* registered = applicationWithPid(pid);
+  if (!registered) return std::nullopt;
+  const AtspiApplication& application = *registered;
+  auto ticket = begin(application.root.get());
   if (!ticket) return std::nullopt;
   GError* error = nullptr;
-  gchar* name = atspi_accessible_get_name(application.root, &error);
-  bool ok = end(*ticket, error);
-  std::optional<std::string> result;
-  if (ok && name && *name) result = std::string(name);
-  g_free(name);
-  return result;
+  const GCharPtr name(atspi_accessible_get_name(application.root.get(), &error));
+  if (!end(*ticket, error) || !name || !*name) return std::nullopt;
+  return std::string(name.get());
 }
 
 std::optional<int32_t> AtspiSession::pidWithActiveWindow() {
   for (const AtspiApplication& application : applications()) {
-    auto ticket = begin(application.root);
+    AtspiAccessible* root = application.root.get();
+    auto ticket = begin(root);
     if (!ticket) continue;
     GError* error = nullptr;
-    int count = atspi_accessible_get_child_count(application.root, &error);
+    int count = atspi_accessible_get_child_count(root, &error);
     if (!end(*ticket, error)) continue;
     for (int i = 0; i < count; ++i) {
-      auto childTicket = begin(application.root);
+      auto childTicket = begin(root);
       if (!childTicket) break;
       error = nullptr;
-      AtspiAccessible* window = atspi_accessible_get_child_at_index(application.root, i, &error);
-      if (!end(*childTicket, error) || !window) {
-        if (window) g_object_unref(window);
-        continue;
-      }
+      const GObjectPtr<AtspiAccessible> window(atspi_accessible_get_child_at_index(root, i, &error));
+      if (!end(*childTicket, error) || !window) continue;
       bool active = false;
-      if (auto stateTicket = begin(window)) {
-        AtspiStateSet* states = atspi_accessible_get_state_set(window);
+      if (auto stateTicket = begin(window.get())) {
+        const GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(window.get()));
         end(*stateTicket, states == nullptr);
-        active = states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE);
-        if (states) g_object_unref(states);
+        active = states && atspi_state_set_contains(states.get(), ATSPI_STATE_ACTIVE);
       }
-      g_object_unref(window);
       if (active) return application.pid;
     }
   }

@@ -12,21 +12,27 @@
 #include <vector>
 
 #include "uiprobe/platform/clock.h"
+#include "uiprobe/platform/linux/accessible_applications.h"
+#include "uiprobe/platform/linux/owned.h"
+#include "uiprobe/platform/linux/toolkit.h"
 #include "uiprobe/platform/linux/x11_connection.h"
 
 namespace uiprobe::platform::linuxdesk {
 
 struct AtspiApplication {
-  AtspiAccessible* root = nullptr;  // owned reference
+  GObjectPtr<AtspiAccessible> root;
   int32_t pid = 0;
 };
 
-class AtspiSession {
+class AtspiSession final : public AccessibleApplications {
  public:
   AtspiSession(X11Connection& x11, Clock& clock) : x11_(x11), clock_(clock) {}
-  ~AtspiSession();
+  ~AtspiSession() override = default;
   AtspiSession(const AtspiSession&) = delete;
   AtspiSession& operator=(const AtspiSession&) = delete;
+
+  // Calls stop at the readers' deadline derived from this (run_deadline.h).
+  void setRunDeadline(uint64_t monotonicNanos);
 
   // Connects on the first call; false when there is no accessibility bus.
   bool connected();
@@ -34,10 +40,12 @@ class AtspiSession {
   // The registry's applications that have a process, in registry order. Read once per run.
   const std::vector<AtspiApplication>& applications();
   const AtspiApplication* applicationWithPid(int32_t pid);
-  // The application's accessible name; absent when empty or unreadable.
-  std::optional<std::string> applicationName(const AtspiApplication& application);
-  // The pid of the first application with a top-level element in the ACTIVE state.
-  std::optional<int32_t> pidWithActiveWindow();
+  // What the application says of its toolkit; empty fields for what it does not answer.
+  ToolkitFacts toolkitOf(const AtspiApplication& application);
+
+  std::vector<int32_t> registeredPids() override;
+  std::optional<std::string> applicationName(int32_t pid) override;
+  std::optional<int32_t> pidWithActiveWindow() override;
 
   // Every libatspi call on an element is bracketed by begin() and end(). begin() refuses
   // (nothing) once the run's deadline has passed or when the element's application has
@@ -55,9 +63,6 @@ class AtspiSession {
 
   // How long one call may take; a healthy application answers in well under a millisecond.
   static constexpr int CALL_TIMEOUT_MS = 200;
-  // Calls stop this long after the first: the snapshot's 0.5 s and a margin for the element
-  // being read when it runs out.
-  static constexpr uint64_t RUN_DEADLINE_NS = 600'000'000;
 
  private:
   bool connect();
@@ -67,8 +72,8 @@ class AtspiSession {
   Clock& clock_;
   bool tried_ = false;
   bool connected_ = false;
-  uint64_t startNanos_ = 0;
-  AtspiAccessible* desktop_ = nullptr;
+  std::optional<uint64_t> readDeadline_;
+  GObjectPtr<AtspiAccessible> desktop_;
   std::optional<std::vector<AtspiApplication>> applications_;
   std::unordered_set<const void*> stalled_;
 };

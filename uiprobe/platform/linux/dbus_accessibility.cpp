@@ -2,9 +2,14 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <unordered_set>
+
 #include "uiprobe/platform/linux/dbus_app_locator.h"
 #include "uiprobe/platform/linux/dbus_element_reader.h"
+#include "uiprobe/platform/linux/element_rules.h"
+#include "uiprobe/platform/linux/monotonic_clock.h"
 #include "uiprobe/platform/linux/role_map.h"
+#include "uiprobe/platform/linux/safe_calls.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -28,16 +33,71 @@ AttributeResult textResult(const std::optional<std::string>& text) {
 StateBits statesOf(const ElementRecord& record) { return record.states.value.value_or(0); }
 InterfaceSet interfacesOf(const ElementRecord& record) { return record.interfaces.value.value_or(InterfaceSet{}); }
 
+bool embedsChildren(const ElementRecord& record) {
+  return record.properties.value && record.properties.value->childCount.value_or(0) > 0;
+}
+
+// The facts the child list's rules decide from; nothing when the element did not answer.
+std::optional<ElementFacts> placementFacts(dbus::DbusElementReader& reader, ElementHandle handle) {
+  reader.require(handle, Fact::role);
+  reader.require(handle, Fact::states);
+  reader.require(handle, Fact::interfaces);
+  const ElementRecord& record = *reader.require(handle, Fact::properties);
+  if (!record.role.value || !record.states.value) return std::nullopt;
+  ElementFacts facts = basicFacts(*record.role.value, *record.states.value, interfacesOf(record));
+  if (record.properties.value) {
+    facts.named = !record.properties.value->name.value_or("").empty();
+    facts.described = !record.properties.value->description.value_or("").empty();
+  }
+  if (readsExtents(facts.states, facts.interfaces)) {
+    reader.require(handle, Fact::extents);
+    if (const auto& e = record.extents.value) facts.extents = screenBox(facts.states, e->x, e->y, e->width, e->height);
+  }
+  return facts;
+}
+
+// How deep containers only there for layout are opened in place of their children.
+constexpr int MAX_LAYOUT_LEVELS = 32;
+// A placed list longer than this could not be walked within the budget.
+constexpr std::size_t MAX_PLACED_CHILDREN = 100'000;
+
+// The child list as the walk sees it: children not on screen left out, containers only there
+// for layout replaced by their own children, recursively, in order.
+void placeChildren(dbus::DbusElementReader& reader, const std::vector<ElementHandle>& children, int levels,
+                   std::unordered_set<ElementHandle>& opened, std::vector<ElementHandle>& placed) {
+  for (ElementHandle child : children) {
+    if (placed.size() >= MAX_PLACED_CHILDREN) return;
+    // A very wide container's children are met by index near the walk only: reading all their
+    // facts here would cost what reading by index saves.
+    if (reader.isMetByIndex(child)) {
+      placed.push_back(child);
+      continue;
+    }
+    const std::optional<ElementFacts> facts = placementFacts(reader, child);
+    const ChildPlacement placement = facts ? placeChild(*facts) : ChildPlacement::shown;
+    if (placement == ChildPlacement::leftOut) continue;
+    if (placement == ChildPlacement::inPlaceOfItsChildren && levels > 0 && opened.insert(child).second) {
+      const ElementRecord& record = *reader.require(child, Fact::children);
+      if (record.children.value) {
+        placeChildren(reader, *record.children.value, levels - 1, opened, placed);
+        continue;
+      }
+    }
+    placed.push_back(child);
+  }
+}
+
 }  // namespace
 
-DbusAccessibility::DbusAccessibility(DbusDesktop& desktop) : desktop_(desktop) {}
+DbusAccessibility::DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins)
+    : desktop_(desktop), windowOrigins_(windowOrigins) {}
 
 DbusAccessibility::~DbusAccessibility() = default;
 
 ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   for (std::size_t i = 0; i < readers_.size(); ++i) {
-    if (readers_[i].first == pid) {
-      return (ElementHandle(i + 1) << HANDLE_READER_SHIFT) | readers_[i].second->applicationRoot();
+    if (readers_[i].pid == pid) {
+      return (ElementHandle(i + 1) << HANDLE_READER_SHIFT) | readers_[i].reader->applicationRoot();
     }
   }
   // An application that is not on the bus, or stopped answering, still gets an element: every
@@ -48,7 +108,7 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   const DbusApplication* application = desktop_.applicationWithPid(pid);
   if (application && !desktop_.isStalled(application->busName)) {
     dbus::ApplicationSocket socket = dbus::connectApplication(*desktop_.bus(), application->busName,
-                                                              &DbusDesktop::nowNs, desktop_.deadlineNs());
+                                                              &MonotonicClock::nowNanos, desktop_.deadlineNs());
     if (socket.answered) {
       busName = application->busName;
       bus = desktop_.bus();
@@ -57,16 +117,47 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
       desktop_.markStalled(application->busName);
     }
   }
-  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs());
+  // The toolkit decides which calls are safe; one that does not say gets the safe ones.
+  ToolkitFacts toolkit;
+  if (direct) {
+    toolkit = dbus::readToolkit(*direct, std::string(), desktop_.deadlineNs());
+  } else if (bus) {
+    toolkit = dbus::readToolkit(*bus, busName, desktop_.deadlineNs());
+  }
+  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
+                                                          accessiblePropertyReading(toolkit));
   const ElementHandle root = reader->applicationRoot();
-  readers_.emplace_back(pid, std::move(reader));
+  readers_.push_back(ApplicationReader{pid, std::move(reader), extentsOriginOf(toolkit), {}});
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
+}
+
+std::optional<ScreenBox> DbusAccessibility::placedBox(ApplicationReader& application, ElementHandle element,
+                                                     const ScreenBox& reported) {
+  if (application.extentsOrigin == ExtentsOrigin::screen) return mapToScreen(reported, ExtentsOrigin::screen, std::nullopt);
+  // The top-level element the element is in: its window.
+  ElementHandle window = element;
+  for (const ElementRecord* record = application.reader->find(window); record && record->depth > 0;
+       record = application.reader->find(window)) {
+    window = record->parent;
+  }
+  auto known = application.windowOrigins.find(window);
+  if (known == application.windowOrigins.end()) {
+    WindowIdentity identity;
+    identity.pid = application.pid;
+    if (const ElementRecord* record = application.reader->find(window); record && record->properties.value) {
+      identity.title = record->properties.value->name;
+      if (identity.title && identity.title->empty()) identity.title.reset();
+    }
+    known = application.windowOrigins.emplace(window, windowOrigins_.originOf(identity)).first;
+  }
+  return mapToScreen(reported, application.extentsOrigin, known->second);
 }
 
 AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::string_view attribute) {
   const std::size_t readerIndex = element >> HANDLE_READER_SHIFT;
   if (readerIndex == 0 || readerIndex > readers_.size()) return failure(AX_INVALID_ELEMENT);
-  dbus::DbusElementReader& reader = *readers_[readerIndex - 1].second;
+  ApplicationReader& application = readers_[readerIndex - 1];
+  dbus::DbusElementReader& reader = *application.reader;
   const ElementHandle local = element & LOCAL_HANDLE_MASK;
   const ElementHandle readerBits = element & ~LOCAL_HANDLE_MASK;
   if (!reader.isValid(local)) return failure(AX_INVALID_ELEMENT);
@@ -92,13 +183,14 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     need(Fact::interfaces);
     const ElementRecord& record = need(Fact::states);
     if (!record.states.value) return failure(AX_CANNOT_COMPLETE);
-    if (!hasState(statesOf(record), ATSPI_STATE_SHOWING) || !interfacesOf(record).component) {
+    if (!readsExtents(statesOf(record), interfacesOf(record))) {
       return failure(AX_NO_VALUE);
     }
     need(Fact::extents);
     if (!record.extents.value) return failure(AX_CANNOT_COMPLETE);
     const dbus::Extents& e = *record.extents.value;
     std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
+    if (box) box = placedBox(application, local, *box);
     if (!box) return failure(AX_NO_VALUE);
     if (attribute == "AXPosition") return success(PointValue{box->x, box->y});
     return success(SizeValue{box->width, box->height});
@@ -108,20 +200,20 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     need(Fact::states);
     const ElementRecord& record = need(Fact::interfaces);
     if (!record.role.value) return failure(AX_CANNOT_COMPLETE);
-    const InterfaceSet interfaces = interfacesOf(record);
-    if (interfaces.value) {
-      need(Fact::value);
-      if (!record.value.value) return failure(AX_CANNOT_COMPLETE);
-      return success(NumberValue{*record.value.value});
-    }
-    if (std::optional<double> toggle = toggleValue(*record.role.value, statesOf(record))) {
-      return success(NumberValue{*toggle});
-    }
-    if (readsTextAsValue(*record.role.value, statesOf(record), interfaces)) {
-      need(Fact::textLength);
-      need(Fact::text);
-      if (!record.text.value) return failure(AX_CANNOT_COMPLETE);
-      return success(TextValue{*record.text.value});
+    switch (valueSource(*record.role.value, statesOf(record), interfacesOf(record))) {
+      case ValueSource::number:
+        need(Fact::value);
+        if (!record.value.value) return failure(AX_CANNOT_COMPLETE);
+        return success(NumberValue{*record.value.value});
+      case ValueSource::toggle: return success(NumberValue{*toggleValue(*record.role.value, statesOf(record))});
+      case ValueSource::text: {
+        need(Fact::textLength);
+        need(Fact::text);
+        need(Fact::properties);
+        if (!record.text.value) return failure(AX_CANNOT_COMPLETE);
+        return success(TextValue{withoutFormatCharacters(*record.text.value, embedsChildren(record))});
+      }
+      case ValueSource::none: break;
     }
     return failure(AX_ATTRIBUTE_UNSUPPORTED);
   }
@@ -135,8 +227,19 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     const ElementRecord& record = need(Fact::children);
     if (!record.children.value) return failure(AX_CANNOT_COMPLETE);
     ElementListValue list;
-    list.elements.reserve(record.children.value->size());
-    for (ElementHandle child : *record.children.value) list.elements.push_back(readerBits | child);
+    auto level = walkLevels_.find(element);
+    const int64_t childLevel = record.depth < 0 ? 0 : level == walkLevels_.end() ? 1 : level->second + 1;
+    if (record.depth < 0 || childLevel > walkDepthLimit_) {
+      // The application's windows are listed as they are, and so are lists the walk drops.
+      list.elements = *record.children.value;
+    } else {
+      std::unordered_set<ElementHandle> opened{local};
+      placeChildren(reader, *record.children.value, MAX_LAYOUT_LEVELS, opened, list.elements);
+    }
+    for (ElementHandle& child : list.elements) {
+      child |= readerBits;
+      walkLevels_.emplace(child, childLevel);
+    }
     return success(std::move(list));
   }
   return failure(AX_ATTRIBUTE_UNSUPPORTED);

@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
 #include "uiprobe/platform/accessibility.h"
+#include "uiprobe/platform/linux/box_mapping.h"
 #include "uiprobe/platform/linux/dbus_desktop.h"
 
 namespace uiprobe::platform::linuxdesk {
@@ -20,18 +23,36 @@ class DbusElementReader;
 class DbusAccessibility : public Accessibility {
  public:
   // Nothing connects before the first call; the run's deadline is the desktop's.
-  explicit DbusAccessibility(DbusDesktop& desktop);
+  // `windowOrigins` places the boxes of toolkits that measure them from their window.
+  DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins);
   ~DbusAccessibility() override;
   DbusAccessibility(const DbusAccessibility&) = delete;
   DbusAccessibility& operator=(const DbusAccessibility&) = delete;
+
+  // The walk drops the child lists of its deepest level: those are listed as they are.
+  void setWalkDepthLimit(int64_t maxDepth) { walkDepthLimit_ = maxDepth; }
 
   ElementHandle applicationElement(int32_t pid) override;
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
  private:
+  struct ApplicationReader {
+    int32_t pid = 0;
+    std::unique_ptr<dbus::DbusElementReader> reader;
+    ExtentsOrigin extentsOrigin = ExtentsOrigin::screen;
+    // By top-level element: where its window is, once asked.
+    std::unordered_map<ElementHandle, std::optional<ScreenPoint>> windowOrigins;
+  };
+  // The box on the screen for reported extents of `element` (a handle local to `application`).
+  std::optional<ScreenBox> placedBox(ApplicationReader& application, ElementHandle element, const ScreenBox& reported);
+
   DbusDesktop& desktop_;
+  WindowOriginSource& windowOrigins_;
   // One reader per application asked for; handles carry the reader's index in their top bits.
-  std::vector<std::pair<int32_t, std::unique_ptr<dbus::DbusElementReader>>> readers_;
+  std::vector<ApplicationReader> readers_;
+  int64_t walkDepthLimit_ = INT64_MAX;
+  // The level at which the walk meets each element handed out in a list (windows are 0).
+  std::unordered_map<ElementHandle, int64_t> walkLevels_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -2,11 +2,11 @@
 
 #include <atspi/atspi-constants.h>
 
-#include <chrono>
-
 #include "uiprobe/platform/linux/accessibility_bus.h"
 #include "uiprobe/platform/linux/dbus_app_locator.h"
+#include "uiprobe/platform/linux/monotonic_clock.h"
 #include "uiprobe/platform/linux/role_map.h"
+#include "uiprobe/platform/linux/run_deadline.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -14,28 +14,24 @@ using dbus::DbusPipeline;
 
 namespace {
 
-constexpr uint64_t RUN_BUDGET_NS = 500'000'000;
 constexpr int CALL_TIMEOUT_MS = int(dbus::CALL_TIMEOUT_NS / 1'000'000);
 // A registry listing longer than this is not a real desktop.
 constexpr std::size_t MAX_APPLICATIONS = 4096;
 
 }  // namespace
 
-DbusDesktop::DbusDesktop(X11Connection& x11) : x11_(x11), deadlineNs_(nowNs() + RUN_BUDGET_NS) {}
+DbusDesktop::DbusDesktop(X11Connection& x11)
+    : x11_(x11), deadlineNs_(readDeadline(MonotonicClock::nowNanos() + DEFAULT_RUN_NS)) {}
 
 DbusDesktop::~DbusDesktop() = default;
 
-uint64_t DbusDesktop::nowNs() {
-  return uint64_t(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
+void DbusDesktop::setRunDeadline(uint64_t monotonicNanos) { deadlineNs_ = readDeadline(monotonicNanos); }
 
 DbusPipeline* DbusDesktop::bus() {
   if (!busTried_) {
     busTried_ = true;
     if (auto address = findAccessibilityBus(x11_, CALL_TIMEOUT_MS)) {
-      bus_ = dbus::connectAccessibilityBus(*address, &DbusDesktop::nowNs);
+      bus_ = dbus::connectAccessibilityBus(*address, &MonotonicClock::nowNanos);
     }
   }
   return bus_.get();
@@ -85,9 +81,17 @@ void DbusDesktop::readNames() {
   *names_ = answers->names;
 }
 
-std::optional<std::string> DbusDesktop::applicationName(const DbusApplication& application) {
+std::vector<int32_t> DbusDesktop::registeredPids() {
+  std::vector<int32_t> pids;
+  for (const DbusApplication& application : applications()) pids.push_back(application.pid);
+  return pids;
+}
+
+std::optional<std::string> DbusDesktop::applicationName(int32_t pid) {
+  const DbusApplication* application = applicationWithPid(pid);
+  if (!application) return std::nullopt;
   if (!names_) readNames();
-  auto it = names_->find(application.busName);
+  auto it = names_->find(application->busName);
   if (it == names_->end()) return std::nullopt;
   return it->second;
 }

@@ -4,8 +4,8 @@
 // Shared by the workspace (names, the application with an active window) and the
 // accessibility reader (the target's own socket), so the bus is found and listed once.
 //
-// Every call is bounded: by the per-call timeout and by one deadline for the whole run, the
-// snapshot's 0.5 s counted from when this object was made (with the program).
+// Every call is bounded: by the per-call timeout and by the readers' deadline, derived from the
+// run's deadline the core hands over (run_deadline.h).
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "uiprobe/platform/linux/accessible_applications.h"
 #include "uiprobe/platform/linux/dbus_pipeline.h"
 #include "uiprobe/platform/linux/x11_connection.h"
 
@@ -25,14 +26,15 @@ struct DbusApplication {
   int32_t pid = 0;
 };
 
-class DbusDesktop {
+class DbusDesktop final : public AccessibleApplications {
  public:
   explicit DbusDesktop(X11Connection& x11);
-  ~DbusDesktop();
+  ~DbusDesktop() override;
   DbusDesktop(const DbusDesktop&) = delete;
   DbusDesktop& operator=(const DbusDesktop&) = delete;
 
-  static uint64_t nowNs();
+  void setRunDeadline(uint64_t monotonicNanos);
+  // When reads stop, on MonotonicClock.
   uint64_t deadlineNs() const { return deadlineNs_; }
 
   // The accessibility bus, connected on first use; null when there is none.
@@ -40,11 +42,11 @@ class DbusDesktop {
   // The registry's applications that have a process, in registry order. Read once per run.
   const std::vector<DbusApplication>& applications();
   const DbusApplication* applicationWithPid(int32_t pid);
-  // The application's accessible name; absent when empty or unanswered. The first call asks
-  // every application at once.
-  std::optional<std::string> applicationName(const DbusApplication& application);
-  // The pid of the first application with a top-level element in the ACTIVE state.
-  std::optional<int32_t> pidWithActiveWindow();
+
+  std::vector<int32_t> registeredPids() override;
+  // The first call asks every application at once.
+  std::optional<std::string> applicationName(int32_t pid) override;
+  std::optional<int32_t> pidWithActiveWindow() override;
 
   // An application that let GetApplicationBusAddress time out is not asked again in this run.
   bool isStalled(const std::string& busName) const { return stalled_.count(busName) > 0; }

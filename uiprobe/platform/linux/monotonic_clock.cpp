@@ -4,7 +4,7 @@
 
 namespace uiprobe::platform::linuxdesk {
 
-uint64_t MonotonicClock::monotonicNanos() {
+uint64_t MonotonicClock::nowNanos() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<uint64_t>(now.tv_sec) * 1'000'000'000u + static_cast<uint64_t>(now.tv_nsec);

@@ -7,7 +7,9 @@ namespace uiprobe::platform::linuxdesk {
 // CLOCK_MONOTONIC for budgets, CLOCK_REALTIME for timestamps.
 class MonotonicClock final : public Clock {
  public:
-  uint64_t monotonicNanos() override;
+  uint64_t monotonicNanos() override { return nowNanos(); }
+  // The same reading for code that has no Clock at hand (the libdbus pipelines).
+  static uint64_t nowNanos();
   double wallSeconds() override;
 };
 

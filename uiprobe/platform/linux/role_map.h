@@ -32,6 +32,7 @@ struct InterfaceSet {
   bool text = false;
   bool editableText = false;
   bool value = false;
+  bool action = false;
 };
 
 // The role name the snapshot uses ("AXButton", "AXTextField", ...). Roles without an entry of

@@ -25,7 +25,7 @@ TEST(RoleMap, RolesAsTheSnapshotNamesThem) {
     const char* expected;
   };
   const InterfaceSet none;
-  const InterfaceSet editable{true, true, true, false};
+  const InterfaceSet editable{true, true, true, false, false};
   const Case cases[] = {
       {ATSPI_ROLE_PUSH_BUTTON, 0, none, "AXButton"},
       {ATSPI_ROLE_TOGGLE_BUTTON, 0, none, "AXCheckBox"},
@@ -65,7 +65,7 @@ TEST(RoleMap, RolesAsTheSnapshotNamesThem) {
 
 TEST(RoleMap, TextIsTheValueOnlyOfContentText) {
   const InterfaceSet text{true, true, false, false};
-  const InterfaceSet editable{true, true, true, false};
+  const InterfaceSet editable{true, true, true, false, false};
   EXPECT_TRUE(readsTextAsValue(ATSPI_ROLE_TEXT, states({ATSPI_STATE_SINGLE_LINE}), editable));
   EXPECT_TRUE(readsTextAsValue(ATSPI_ROLE_TERMINAL, 0, text));
   EXPECT_TRUE(readsTextAsValue(ATSPI_ROLE_PANEL, states({ATSPI_STATE_EDITABLE}), editable));

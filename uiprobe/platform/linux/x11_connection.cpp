@@ -7,12 +7,22 @@
 #include <cstring>
 
 #include "uiprobe/platform/linux/bounded_call.h"
+#include "uiprobe/platform/linux/owned.h"
 #include "uiprobe/platform/linux/quiet_stderr.h"
 
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A lost connection: Xlib calls this first (its own prints a message to standard error), then
+// the exit handler below.
+int ignoreIOError(Display*) { return 0; }
+
+// Xlib's default exits the process when the server goes away. Returning instead leaves the
+// display marked dead: every later request on it fails at once, and the run prints what it
+// read (libX11 >= 1.7; no longjmp out of Xlib).
+void keepRunningOnIOError(Display*, void* dead) { *static_cast<bool*>(dead) = true; }
 
 constexpr std::chrono::milliseconds OPEN_TIMEOUT{250};
 
@@ -26,15 +36,18 @@ X11Connection::~X11Connection() {
 }
 
 Display* X11Connection::display() {
+  if (dead_) return nullptr;
   if (tried_) return display_;
   tried_ = true;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return nullptr;
   XSetErrorHandler(ignoreXError);
+  XSetIOErrorHandler(ignoreIOError);
   // NOTE: Xlib prints the server's refusal ("No protocol specified") on its own, and waits
   // without end for a server that is stopped.
   QuietStderr quiet;
   display_ = callWithin<Display*>(OPEN_TIMEOUT, [] { return XOpenDisplay(nullptr); }).value_or(nullptr);
+  if (display_) XSetIOErrorExitHandler(display_, keepRunningOnIOError, &dead_);
   return display_;
 }
 
@@ -51,15 +64,15 @@ std::optional<std::vector<unsigned char>> X11Connection::rawProperty(Window wind
   int actualFormat = 0;
   unsigned long items = 0;
   unsigned long bytesAfter = 0;
-  unsigned char* data = nullptr;
+  unsigned char* raw = nullptr;
   int status = XGetWindowProperty(display_, window, property, 0, maxItems, False, AnyPropertyType,
-                                  &actualType, &actualFormat, &items, &bytesAfter, &data);
+                                  &actualType, &actualFormat, &items, &bytesAfter, &raw);
+  const XPtr<unsigned char> data(raw);
   std::optional<std::vector<unsigned char>> result;
   if (status == Success && data && actualType != None && actualFormat == format) {
     size_t itemSize = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
-    result.emplace(data, data + items * itemSize);
+    result.emplace(data.get(), data.get() + items * itemSize);
   }
-  if (data) XFree(data);
   return result;
 }
 
@@ -120,7 +133,7 @@ std::optional<Window> X11Connection::parent(Window window) {
   Window* children = nullptr;
   unsigned int count = 0;
   Status ok = XQueryTree(display_, window, &rootWindow, &parentWindow, &children, &count);
-  if (children) XFree(children);
+  const XPtr<Window> ownedChildren(children);
   if (!ok || parentWindow == None || window == rootWindow) return std::nullopt;
   return parentWindow;
 }
@@ -132,10 +145,9 @@ std::vector<Window> X11Connection::rootChildren() {
   Window parentWindow = None;
   Window* children = nullptr;
   unsigned int count = 0;
-  if (XQueryTree(display_, root(), &rootWindow, &parentWindow, &children, &count) && children) {
-    windows.assign(children, children + count);
-  }
-  if (children) XFree(children);
+  const bool ok = XQueryTree(display_, root(), &rootWindow, &parentWindow, &children, &count);
+  const XPtr<Window> ownedChildren(children);
+  if (ok && children) windows.assign(children, children + count);
   return windows;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The run's one connection to the X server, opened on first use, and typed reads of window
-// properties. X errors (a window destroyed while it is read) make a read come back empty
-// instead of ending the process, as Xlib's default handler would.
+// properties. X errors (a window destroyed while it is read) make a read come back empty, and a
+// server that goes away makes every later read come back empty, instead of ending the process
+// as Xlib's default handlers would.
 
 #include <X11/Xlib.h>
 
@@ -20,7 +21,8 @@ class X11Connection {
   X11Connection(const X11Connection&) = delete;
   X11Connection& operator=(const X11Connection&) = delete;
 
-  // The display named by DISPLAY, opened on the first call; null when there is none.
+  // The display named by DISPLAY, opened on the first call; null when there is none or the
+  // connection was lost.
   Display* display();
   Window root();
 
@@ -48,6 +50,7 @@ class X11Connection {
 
   Display* display_ = nullptr;
   bool tried_ = false;
+  bool dead_ = false;  // set by Xlib's I/O error exit handler
 };
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -1,0 +1,135 @@
+// The rules both Linux readers apply to what AT-SPI reports about an element: a wrong case here
+// changes every snapshot of every application.
+
+#include "uiprobe/platform/linux/element_rules.h"
+
+#include <atspi/atspi-constants.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+namespace uiprobe::platform::linuxdesk {
+namespace {
+
+StateBits states(std::initializer_list<AtspiStateType> list) {
+  StateBits bits = 0;
+  for (AtspiStateType state : list) bits |= stateBit(state);
+  return bits;
+}
+
+const StateBits SHOWN = states({ATSPI_STATE_VISIBLE, ATSPI_STATE_SHOWING, ATSPI_STATE_ENABLED});
+// component, text, editableText, value, action
+const InterfaceSet COMPONENT{true, false, false, false, false};
+const InterfaceSet TEXT{true, true, false, false, false};
+const InterfaceSet EDITABLE{true, true, true, false, false};
+const InterfaceSet VALUE{true, false, false, true, false};
+const InterfaceSet ACTION{true, false, false, false, true};
+
+TEST(ElementRules, ValueComesFromTheValueInterfaceThenTheToggleThenTheText) {
+  struct Case {
+    uint32_t role;
+    StateBits states;
+    InterfaceSet interfaces;
+    ValueSource expected;
+  };
+  const Case cases[] = {
+      {ATSPI_ROLE_SLIDER, SHOWN, VALUE, ValueSource::number},
+      // A check box with a Value interface (some toolkits give one) reads its number.
+      {ATSPI_ROLE_CHECK_BOX, SHOWN, VALUE, ValueSource::number},
+      {ATSPI_ROLE_CHECK_BOX, SHOWN, COMPONENT, ValueSource::toggle},
+      {ATSPI_ROLE_TOGGLE_BUTTON, SHOWN, TEXT, ValueSource::toggle},
+      {ATSPI_ROLE_RADIO_BUTTON, SHOWN, COMPONENT, ValueSource::toggle},
+      {ATSPI_ROLE_ENTRY, SHOWN, EDITABLE, ValueSource::text},
+      {ATSPI_ROLE_TERMINAL, SHOWN, TEXT, ValueSource::text},
+      {ATSPI_ROLE_ENTRY, SHOWN, COMPONENT, ValueSource::none},  // no Text interface: nothing to read
+      {ATSPI_ROLE_LABEL, SHOWN, TEXT, ValueSource::none},       // its text is its name
+      {ATSPI_ROLE_PUSH_BUTTON, SHOWN, TEXT, ValueSource::none},
+      {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, ValueSource::none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("role " + std::to_string(c.role));
+    EXPECT_EQ(valueSource(c.role, c.states, c.interfaces), c.expected);
+  }
+}
+
+TEST(ElementRules, ExtentsOnlyForShowingElementsWithAComponent) {
+  EXPECT_TRUE(readsExtents(SHOWN, COMPONENT));
+  EXPECT_FALSE(readsExtents(states({ATSPI_STATE_VISIBLE}), COMPONENT));
+  EXPECT_FALSE(readsExtents(SHOWN, InterfaceSet{false, true, false, false, false}));
+}
+
+TEST(ElementRules, TheWalksSkippedRolesAreLeftUnread) {
+  EXPECT_TRUE(isSkippedByWalk(basicFacts(ATSPI_ROLE_SCROLL_BAR, SHOWN, COMPONENT)));
+  EXPECT_TRUE(isSkippedByWalk(basicFacts(ATSPI_ROLE_SEPARATOR, SHOWN, COMPONENT)));
+  EXPECT_FALSE(isSkippedByWalk(basicFacts(ATSPI_ROLE_SCROLL_PANE, SHOWN, COMPONENT)));
+  EXPECT_FALSE(isSkippedByWalk(basicFacts(ATSPI_ROLE_PANEL, SHOWN, COMPONENT)));
+}
+
+TEST(ElementRules, WhereAChildGoesInItsParentsList) {
+  const StateBits hidden = states({ATSPI_STATE_VISIBLE, ATSPI_STATE_ENABLED});
+  const StateBits focused = hidden | states({ATSPI_STATE_FOCUSED});
+  const StateBits focusable = SHOWN | states({ATSPI_STATE_FOCUSABLE});
+  const ScreenBox box{10, 10, 100, 20};
+  const ScreenBox empty{10, 10, 0, 0};
+  struct Case {
+    const char* what;
+    ElementFacts facts;
+    ChildPlacement expected;
+  };
+  using P = ChildPlacement;
+  const Case cases[] = {
+      {"an unnamed panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, false, false, box}, P::inPlaceOfItsChildren},
+      {"an unnamed filler", {ATSPI_ROLE_FILLER, SHOWN, COMPONENT, false, false, box}, P::inPlaceOfItsChildren},
+      {"an unnamed section", {ATSPI_ROLE_SECTION, SHOWN, TEXT, false, false, box}, P::inPlaceOfItsChildren},
+      {"a panel without extents", {ATSPI_ROLE_PANEL, SHOWN, InterfaceSet{}, false, false, std::nullopt}, P::inPlaceOfItsChildren},
+      {"a named panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, true, false, box}, P::shown},
+      {"a described panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, false, true, box}, P::shown},
+      {"a focusable panel", {ATSPI_ROLE_PANEL, focusable, COMPONENT, false, false, box}, P::shown},
+      {"a panel with an action", {ATSPI_ROLE_PANEL, SHOWN, ACTION, false, false, box}, P::shown},
+      {"an editable panel", {ATSPI_ROLE_PANEL, SHOWN | states({ATSPI_STATE_EDITABLE}), EDITABLE, false, false, box},
+       P::shown},
+      {"a panel with a value", {ATSPI_ROLE_PANEL, SHOWN, VALUE, false, false, box}, P::shown},
+      {"an unnamed form", {ATSPI_ROLE_FORM, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"an unnamed landmark", {ATSPI_ROLE_LANDMARK, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"an unnamed button", {ATSPI_ROLE_PUSH_BUTTON, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"an unnamed list", {ATSPI_ROLE_LIST, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"an unnamed tool bar", {ATSPI_ROLE_TOOL_BAR, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"an unnamed scroll pane", {ATSPI_ROLE_SCROLL_PANE, SHOWN, COMPONENT, false, false, box}, P::shown},
+      {"a closed menu", {ATSPI_ROLE_MENU, hidden, COMPONENT, true, false, std::nullopt}, P::leftOut},
+      {"a hidden notebook page", {ATSPI_ROLE_PANEL, hidden, COMPONENT, false, false, std::nullopt}, P::leftOut},
+      {"a hidden named button", {ATSPI_ROLE_PUSH_BUTTON, hidden, ACTION, true, false, std::nullopt}, P::leftOut},
+      {"a zero-size button", {ATSPI_ROLE_PUSH_BUTTON, SHOWN, COMPONENT, true, false, empty}, P::leftOut},
+      {"a line 0 high", {ATSPI_ROLE_PUSH_BUTTON, SHOWN, COMPONENT, true, false, ScreenBox{0, 0, 30, 0}}, P::shown},
+      {"the focused entry, not showing", {ATSPI_ROLE_ENTRY, focused, EDITABLE, false, false, std::nullopt}, P::shown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(placeChild(c.facts), c.expected);
+  }
+}
+
+TEST(ElementRules, InvisibleFormatCharactersAreDropped) {
+  struct Case {
+    const char* text;
+    bool embedsChildren;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"plain", false, "plain"},
+      {"", true, ""},
+      {"\xF0\x9F\x91\x8B\xEF\xBB\xBF done", false, "\xF0\x9F\x91\x8B done"},  // Firefox's U+FEFF after an emoji
+      {"\xEF\xBB\xBF\xEF\xBB\xBF", false, ""},
+      {"see \xEF\xBF\xBC here", true, "see  here"},                // stands for a child
+      {"see \xEF\xBF\xBC here", false, "see \xEF\xBF\xBC here"},  // typed by the user: kept
+      {"caf\xC3\xA9 \xE2\x80\x8B", true, "caf\xC3\xA9 \xE2\x80\x8B"},  // other characters stay
+      {"cut \xEF\xBB", true, "cut \xEF\xBB"},                      // a truncated sequence stays as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(withoutFormatCharacters(c.text, c.embedsChildren), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace uiprobe::platform::linuxdesk

@@ -1,0 +1,40 @@
+#include "uiprobe/platform/linux/atspi_workspace.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace uiprobe::platform::linuxdesk {
+
+RunningApplication AtspiWorkspace::describe(int32_t pid, bool registered) {
+  RunningApplication application;
+  application.pid = pid;
+  if (registered) application.localizedName = accessible_.applicationName(pid);
+  if (!application.localizedName) application.localizedName = windows_.classNameOf(pid);
+  if (!application.localizedName) application.localizedName = windows_.titleOf(pid);
+  application.bundleIdentifier = windows_.applicationIdOf(pid);
+  if (!application.bundleIdentifier) application.bundleIdentifier = windows_.classNameOf(pid);
+  return application;
+}
+
+std::vector<RunningApplication> AtspiWorkspace::runningApplications() {
+  std::vector<RunningApplication> running;
+  std::unordered_set<int32_t> listed;
+  for (int32_t pid : accessible_.registeredPids()) {
+    if (listed.insert(pid).second) running.push_back(describe(pid, true));
+  }
+  for (const ClientWindow& client : windows_.clients()) {
+    if (client.pid && listed.insert(*client.pid).second) running.push_back(describe(*client.pid, false));
+  }
+  return running;
+}
+
+std::optional<RunningApplication> AtspiWorkspace::frontmostApplication() {
+  if (!x11_.display()) return std::nullopt;
+  std::optional<int32_t> pid = windows_.activePid();
+  if (!pid) pid = accessible_.pidWithActiveWindow();
+  if (!pid) return std::nullopt;
+  const std::vector<int32_t> registered = accessible_.registeredPids();
+  return describe(*pid, std::find(registered.begin(), registered.end(), *pid) != registered.end());
+}
+
+}  // namespace uiprobe::platform::linuxdesk

@@ -1,0 +1,24 @@
+#include "uiprobe/platform/linux/x11_window_origins.h"
+
+namespace uiprobe::platform::linuxdesk {
+
+std::optional<ScreenPoint> X11WindowOrigins::originOf(const WindowIdentity& window) {
+  Display* display = x11_.display();
+  if (!display) return std::nullopt;
+  std::optional<ScreenPoint> found;
+  for (const ClientWindow& client : windows_.clients()) {
+    if (client.pid != window.pid) continue;
+    if (window.title && client.title != window.title) continue;
+    int x = 0;
+    int y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, client.window, x11_.root(), 0, 0, &x, &y, &child)) continue;
+    const ScreenPoint origin{double(x), double(y)};
+    // Two matching windows at different places: which one the element is in cannot be known.
+    if (found && (found->x != origin.x || found->y != origin.y)) return std::nullopt;
+    found = origin;
+  }
+  return found;
+}
+
+}  // namespace uiprobe::platform::linuxdesk
