@@ -259,12 +259,14 @@ std::optional<int32_t> AtspiAccessibility::readChildCount(AtspiAccessible* objec
   return count;
 }
 
-std::optional<std::vector<ElementHandle>> AtspiAccessibility::listChildren(ElementHandle parentHandle) {
+std::optional<AtspiAccessibility::ChildList> AtspiAccessibility::listChildren(ElementHandle parentHandle) {
   // The table grows below: hold the pointer, not the element.
   AtspiAccessible* parent = elements_[parentHandle].object.get();
   std::optional<int32_t> count = readChildCount(parent);
   if (!count) return std::nullopt;
-  std::vector<ElementHandle> children;
+  ChildList list;
+  list.wide = *count > WIDE_CHILD_COUNT;
+  std::vector<ElementHandle>& children = list.children;
   children.reserve(static_cast<size_t>(std::min(*count, 1024)));
   for (gint i = 0; i < *count; ++i) {
     // Past the run's deadline the walk visits no further child, so the rest is not asked for.
@@ -275,7 +277,7 @@ std::optional<std::vector<ElementHandle>> AtspiAccessibility::listChildren(Eleme
     if (!session_.end(*childTicket, error) || !child) continue;
     children.push_back(handleFor(std::move(child), parentHandle));
   }
-  return children;
+  return list;
 }
 
 std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
@@ -304,7 +306,11 @@ void AtspiAccessibility::placeChildren(const std::vector<ElementHandle>& childre
     if (placement == ChildPlacement::leftOut) continue;
     if (placement == ChildPlacement::inPlaceOfItsChildren && levels > 0 && opened.insert(child).second) {
       if (auto grandchildren = listChildren(child)) {
-        placeChildren(*grandchildren, levels - 1, opened, placed);
+        if (grandchildren->wide) {
+          placed.insert(placed.end(), grandchildren->children.begin(), grandchildren->children.end());
+        } else {
+          placeChildren(grandchildren->children, levels - 1, opened, placed);
+        }
         continue;
       }
     }
@@ -319,12 +325,13 @@ AttributeResult AtspiAccessibility::children(ElementHandle handle) {
   auto children = listChildren(handle);
   if (!children) return failure(AX_CANNOT_COMPLETE);
   ElementListValue list;
-  if (application || childLevel > walkDepthLimit_) {
-    // The application's windows are listed as they are, and so are lists the walk drops.
-    list.elements = std::move(*children);
+  if (application || children->wide || childLevel > walkDepthLimit_) {
+    // The application's windows are listed as they are, and so are wide lists and lists the
+    // walk drops.
+    list.elements = std::move(children->children);
   } else {
     std::unordered_set<ElementHandle> opened{handle};
-    placeChildren(*children, MAX_LAYOUT_LEVELS, opened, list.elements);
+    placeChildren(children->children, MAX_LAYOUT_LEVELS, opened, list.elements);
   }
   for (ElementHandle child : list.elements) {
     if (elements_[child].walkLevel < 0) elements_[child].walkLevel = childLevel;

@@ -77,7 +77,11 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<ScreenBox> readBox(Element& element);
   std::optional<std::string> readContentText(AtspiAccessible* object);
   std::optional<int32_t> readChildCount(AtspiAccessible* object);
-  std::optional<std::vector<ElementHandle>> listChildren(ElementHandle parent);
+  struct ChildList {
+    std::vector<ElementHandle> children;
+    bool wide = false;  // more than WIDE_CHILD_COUNT: listed as they are
+  };
+  std::optional<ChildList> listChildren(ElementHandle parent);
   // The facts the child list's rules decide from (element_rules.h); nothing when it did not answer.
   std::optional<ElementFacts> placementFacts(ElementHandle handle);
   void placeChildren(const std::vector<ElementHandle>& children, int levels, std::unordered_set<ElementHandle>& opened,

@@ -24,9 +24,6 @@ constexpr std::size_t READ_AHEAD_SIBLINGS = 256;
 // A list longer than this cannot be walked within the budget; a hostile one could exhaust
 // memory.
 constexpr std::size_t MAX_CHILDREN = 100'000;
-// Containers with more children than this are read by index (see the header). Below it a
-// GTK 3 list costs the application at most a few milliseconds.
-constexpr int32_t WIDE_CHILD_COUNT = 256;
 
 // Read one Get each, in the order of ElementRecord::storeProperty.
 constexpr std::array<const char*, 4> ACCESSIBLE_PROPERTIES = {"Name", "Description", "AccessibleId", "ChildCount"};

@@ -53,6 +53,11 @@ bool readsExtents(StateBits states, const InterfaceSet& interfaces);
 // nothing below it needs reading.
 bool isSkippedByWalk(const ElementFacts& facts);
 
+// A container with more children than this is read by index near the walk only (toolkits build
+// a whole child list in time quadratic in its length). Its children are listed as they are:
+// deciding where each goes would read them all.
+inline constexpr int32_t WIDE_CHILD_COUNT = 256;
+
 enum class ChildPlacement {
   shown,
   inPlaceOfItsChildren,  // layout only: its children take its place, in order
