@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace deskhand::platform {
 
@@ -63,6 +64,10 @@ struct KeyEvent {
 class KeySource {
  public:
   virtual ~KeySource() = default;
+  // Announces the characters (one user-perceived character each) that a `type` request is about
+  // to post, in order, before the first of them. A backend that must give characters keys of
+  // their own can then do it once for the whole request; the others ignore it.
+  virtual void prepareText(const std::vector<std::u16string>& characters) { (void)characters; }
   virtual void post(const KeyEvent& event) = 0;
 };
 
