@@ -64,14 +64,19 @@ class LinuxDbusReader : public ::testing::Test {
 
   // Reads the peer's application over one connection, as uiprobe reads an application's own
   // socket: no bus for elements of other applications.
-  void startReading(DbusPipeline::Limits limits, uint64_t runNs = 5000 * MS) {
+  // GetAll unless told otherwise: most cases script a GTK application.
+  void startReading(DbusPipeline::Limits limits, uint64_t runNs = 5000 * MS,
+                    PropertyReading propertyReading = PropertyReading::oneCall) {
     std::unique_ptr<DbusConnection> connection = DbusConnection::open(peer.address());
     ASSERT_TRUE(connection);
     auto pipeline = std::make_unique<DbusPipeline>(std::move(connection), limits, steadyNanos);
     reader = std::make_unique<DbusElementReader>(std::move(pipeline), nullptr, peer.applicationBusName(),
-                                                 steadyNanos() + runNs);
+                                                 steadyNanos() + runNs, propertyReading);
   }
-  void startReading() { startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}); }
+  void startReading(PropertyReading propertyReading = PropertyReading::oneCall) {
+    startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, propertyReading);
+  }
+  void readsTheScriptedFactsOfASmallTree(PropertyReading propertyReading);
 
   const ElementRecord& read(ElementHandle handle, Fact fact) {
     static const ElementRecord unknown;
@@ -126,7 +131,7 @@ class LinuxDbusReader : public ::testing::Test {
   ElementHandle silentSibling_ = 0;
 };
 
-TEST_F(LinuxDbusReader, ReadsTheScriptedFactsOfASmallTree) {
+void LinuxDbusReader::readsTheScriptedFactsOfASmallTree(PropertyReading propertyReading) {
   peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/win"}));
   FakeAccessible window = element(ATSPI_ROLE_FRAME, "Main", {"/ok", "/entry", "/doc", "/volume"});
   window.extents = {10, 20, 800, 600};
@@ -151,7 +156,7 @@ TEST_F(LinuxDbusReader, ReadsTheScriptedFactsOfASmallTree) {
   volume.interfaces.push_back("org.a11y.atspi.Value");
   volume.value = 42.5;
   peer.set("/volume", volume);
-  startReading();
+  startReading(propertyReading);
 
   const ElementHandle root = reader->applicationRoot();
   EXPECT_EQ(nameOf(root), "fake app");
@@ -198,6 +203,51 @@ TEST_F(LinuxDbusReader, ReadsTheScriptedFactsOfASmallTree) {
   EXPECT_EQ(docText->size(), std::size_t(2 * MAX_TEXT_CHARACTERS));
 
   EXPECT_EQ(read(controls[3], Fact::value).value.value, 42.5);
+}
+
+TEST_F(LinuxDbusReader, ReadsTheScriptedFactsOfASmallTreeWithTheBatchCall) {
+  readsTheScriptedFactsOfASmallTree(PropertyReading::oneCall);
+}
+
+// Qt 5.15 dies on GetAll: the same facts, one Get per property, and no GetAll at all.
+TEST_F(LinuxDbusReader, ReadsTheSameFactsOnePropertyAtATime) {
+  readsTheScriptedFactsOfASmallTree(PropertyReading::eachProperty);
+  EXPECT_EQ(peer.callCount("GetAll"), 0);
+  EXPECT_GT(peer.callCount("Get"), 0);
+}
+
+TEST_F(LinuxDbusReader, PropertiesOneAtATimeAreAbsentOnlyWhenNoneIsAnswered) {
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/silent", "/named"}));
+  FakeAccessible silent = element(ATSPI_ROLE_LABEL, "silent");
+  silent.answers["Get"] = Answer::withError;
+  peer.set("/silent", silent);
+  FakeAccessible named = element(ATSPI_ROLE_LABEL, "named");
+  named.description = "";
+  peer.set("/named", named);
+  startReading(PropertyReading::eachProperty);
+
+  const std::vector<ElementHandle> elements = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(elements.size(), 2u);
+  EXPECT_FALSE(read(elements[0], Fact::properties).properties.value);
+  const auto& properties = read(elements[1], Fact::properties).properties.value;
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->name, "named");
+  EXPECT_EQ(properties->childCount, 0);
+}
+
+TEST_F(LinuxDbusReader, TheToolkitIsReadFromTheApplicationObject) {
+  FakeAccessible application = element(ATSPI_ROLE_APPLICATION, "fake app");
+  application.toolkitName = "Qt";
+  application.toolkitVersion = "5.15.8";
+  peer.set(FAKE_ROOT_PATH, application);
+  std::unique_ptr<DbusConnection> connection = DbusConnection::open(peer.address());
+  ASSERT_TRUE(connection);
+  DbusPipeline pipeline(std::move(connection), {.maxInFlight = 24, .callTimeoutNs = 100 * MS}, steadyNanos);
+  const ToolkitFacts toolkit = readToolkit(pipeline, "", steadyNanos() + 1000 * MS);
+  EXPECT_EQ(toolkit.name, "Qt");
+  EXPECT_EQ(toolkit.version, "5.15.8");
+  EXPECT_EQ(accessiblePropertyReading(toolkit), PropertyReading::eachProperty);
+  EXPECT_EQ(peer.callCount("GetAll"), 0);
 }
 
 TEST_F(LinuxDbusReader, ChildCountDecidesWhetherChildrenAreListedOrMetByIndex) {

@@ -46,6 +46,9 @@ struct FakeAccessible {
   // A CharacterCount sent as a double in place of the text's length (AT-SPI says int32).
   std::optional<double> misreportedCharacterCount;
   double value = 0;
+  // The Application interface's ToolkitName and Version (asked of the root only).
+  std::string toolkitName;
+  std::string toolkitVersion;
   std::map<std::string, Answer> answers;     // by method name ("GetRole", "Get", ...); "*" for all
   std::map<int32_t, Answer> answersAtIndex;  // GetChildAtIndex of one index, before `answers`
 };

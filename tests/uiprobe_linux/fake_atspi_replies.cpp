@@ -173,6 +173,14 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
     appendVariant(&iter, DBUS_TYPE_INT32, "i", dbus_int32_t(childCountOf(object)));
   } else if (wanted == std::string(ACCESSIBLE) + ".Name") {
     appendVariant(&iter, DBUS_TYPE_STRING, "s", object.name.c_str());
+  } else if (wanted == std::string(ACCESSIBLE) + ".Description") {
+    appendVariant(&iter, DBUS_TYPE_STRING, "s", object.description.c_str());
+  } else if (wanted == std::string(ACCESSIBLE) + ".AccessibleId") {
+    appendVariant(&iter, DBUS_TYPE_STRING, "s", object.accessibleId.c_str());
+  } else if (wanted == "org.a11y.atspi.Application.ToolkitName") {
+    appendVariant(&iter, DBUS_TYPE_STRING, "s", object.toolkitName.c_str());
+  } else if (wanted == "org.a11y.atspi.Application.Version") {
+    appendVariant(&iter, DBUS_TYPE_STRING, "s", object.toolkitVersion.c_str());
   } else {
     return errorReply(call, DBUS_ERROR_UNKNOWN_PROPERTY, "no such property");
   }

@@ -5,6 +5,7 @@
 #include "uiprobe/platform/linux/dbus_app_locator.h"
 #include "uiprobe/platform/linux/dbus_element_reader.h"
 #include "uiprobe/platform/linux/role_map.h"
+#include "uiprobe/platform/linux/safe_calls.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -57,7 +58,15 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
       desktop_.markStalled(application->busName);
     }
   }
-  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs());
+  // The toolkit decides which calls are safe; one that does not say gets the safe ones.
+  ToolkitFacts toolkit;
+  if (direct) {
+    toolkit = dbus::readToolkit(*direct, std::string(), desktop_.deadlineNs());
+  } else if (bus) {
+    toolkit = dbus::readToolkit(*bus, busName, desktop_.deadlineNs());
+  }
+  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
+                                                          accessiblePropertyReading(toolkit));
   const ElementHandle root = reader->applicationRoot();
   readers_.emplace_back(pid, std::move(reader));
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +31,9 @@ constexpr std::size_t MAX_CHILDREN = 100'000;
 // Containers with more children than this are read by index (see the header). Below it a
 // GTK 3 list costs the application at most a few milliseconds.
 constexpr int32_t WIDE_CHILD_COUNT = 256;
+
+// Read one Get each, in the order of ElementRecord::storeProperty.
+constexpr std::array<const char*, 4> ACCESSIBLE_PROPERTIES = {"Name", "Description", "AccessibleId", "ChildCount"};
 
 uint16_t bitOf(Fact fact) { return uint16_t(1u << static_cast<unsigned>(fact)); }
 
@@ -92,11 +96,13 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
 }  // namespace
 
 DbusElementReader::DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus,
-                                     std::string applicationBusName, uint64_t deadlineNs)
+                                     std::string applicationBusName, uint64_t deadlineNs,
+                                     PropertyReading propertyReading)
     : direct_(std::move(direct)),
       bus_(bus),
       applicationBusName_(std::move(applicationBusName)),
-      deadlineNs_(deadlineNs) {
+      deadlineNs_(deadlineNs),
+      propertyReading_(propertyReading) {
   ElementRecord root;
   root.ref = ObjectRef{applicationBusName_, ATSPI_ROOT_PATH};
   root.viaBus = !direct_;
@@ -256,6 +262,10 @@ void DbusElementReader::request(ElementHandle handle, Fact fact, bool urgent) {
     return;
   }
   if (fact == Fact::children && listChildrenWithoutCall(handle)) return;
+  if (fact == Fact::properties && propertyReading_ == PropertyReading::eachProperty) {
+    requestEachProperty(handle, urgent);
+    return;
+  }
   const ElementRecord& target = fact == Fact::location ? record(element.parent) : element;
   DbusPipeline* pipeline = pipelineFor(target);
   std::optional<MessagePtr> call = pipeline ? callFor(target, fact, element.indexInParent) : std::nullopt;
@@ -302,10 +312,64 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
       break;
   }
   stateOf(element, fact) = FetchState::done;
+  afterStore(handle, fact);
+}
+
+void DbusElementReader::afterStore(ElementHandle handle, Fact fact) {
+  const ElementRecord& element = record(handle);
   if (fact == Fact::children && element.children.value && isAhead(element.depth + 1)) {
     readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
   }
   readAhead(handle);
+}
+
+void DbusElementReader::requestEachProperty(ElementHandle handle, bool urgent) {
+  ElementRecord& element = record(handle);
+  DbusPipeline* pipeline = pipelineFor(element);
+  const std::string destination = element.viaBus ? element.ref.busName : std::string();
+  std::vector<MessagePtr> calls;
+  for (const char* property : ACCESSIBLE_PROPERTIES) {
+    std::optional<MessagePtr> call =
+        pipeline ? propertyGet(destination, element.ref.path, ATSPI_ACCESSIBLE, property) : std::nullopt;
+    if (!call) {
+      element.properties.state = FetchState::done;  // known to be absent
+      return;
+    }
+    calls.push_back(std::move(*call));
+  }
+  element.properties.state = FetchState::pending;
+  element.properties.value = AccessibleProperties{};
+  element.propertiesAwaited = uint8_t(calls.size());
+  element.anyPropertyArrived = false;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    OrderKey key = element.position;
+    key.push_back(0);
+    key.push_back(rankOf(Fact::properties));
+    key.push_back(uint32_t(i));
+    pipeline->submit(
+        std::move(key), std::move(calls[i]), [this, handle, i](DBusMessage* reply) { storeProperty(handle, i, reply); },
+        urgent);
+  }
+}
+
+void DbusElementReader::storeProperty(ElementHandle handle, std::size_t property, DBusMessage* reply) {
+  ElementRecord& element = record(handle);
+  AccessibleProperties& properties = *element.properties.value;
+  bool arrived = false;
+  if (property == 3) {
+    properties.childCount = readInt32(reply);
+    arrived = properties.childCount.has_value();
+  } else {
+    std::optional<std::string> text = readString(reply);
+    arrived = text.has_value();
+    (property == 0 ? properties.name : property == 1 ? properties.description : properties.accessibleId) = std::move(text);
+  }
+  element.anyPropertyArrived = element.anyPropertyArrived || arrived;
+  if (--element.propertiesAwaited > 0) return;
+  // As with the batch call: no answer at all is no properties.
+  if (!element.anyPropertyArrived) element.properties.value.reset();
+  element.properties.state = FetchState::done;
+  afterStore(handle, Fact::properties);
 }
 
 void DbusElementReader::readChildrenAhead(ElementHandle parent, std::size_t end) {
@@ -405,6 +469,25 @@ FetchState& stateOf(ElementRecord& record, Fact fact) {
     case Fact::children: return record.children.state;
   }
   return record.role.state;  // not reached: every fact is listed above
+}
+
+ToolkitFacts readToolkit(DbusPipeline& pipeline, const std::string& destination, uint64_t deadlineNs) {
+  auto toolkit = std::make_shared<ToolkitFacts>();
+  auto pending = std::make_shared<int>(0);
+  const std::pair<const char*, std::string ToolkitFacts::*> fields[] = {{"ToolkitName", &ToolkitFacts::name},
+                                                                     {"Version", &ToolkitFacts::version}};
+  uint32_t rank = 0;
+  for (const auto& [property, field] : fields) {
+    auto call = propertyGet(destination, ATSPI_ROOT_PATH, ATSPI_APPLICATION, property);
+    if (!call) continue;
+    ++*pending;
+    pipeline.submit({0, 0, rank++}, std::move(*call), [toolkit, pending, field = field](DBusMessage* reply) {
+      --*pending;
+      if (auto text = readString(reply)) (*toolkit).*field = *text;
+    }, true);
+  }
+  pipeline.runUntil([&] { return *pending == 0; }, deadlineNs);
+  return *toolkit;
 }
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

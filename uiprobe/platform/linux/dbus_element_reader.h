@@ -29,6 +29,8 @@
 #include "uiprobe/platform/linux/dbus_message.h"
 #include "uiprobe/platform/linux/dbus_pipeline.h"
 #include "uiprobe/platform/linux/role_map.h"
+#include "uiprobe/platform/linux/safe_calls.h"
+#include "uiprobe/platform/linux/toolkit.h"
 
 namespace uiprobe::platform::linuxdesk::dbus {
 
@@ -67,6 +69,9 @@ struct ElementRecord {
   Fetched<StateBits> states;
   Fetched<InterfaceSet> interfaces;
   Fetched<AccessibleProperties> properties;
+  // Read one property at a time: the Gets still unanswered, and whether any gave a value.
+  uint8_t propertiesAwaited = 0;
+  bool anyPropertyArrived = false;
   Fetched<Extents> extents;
   Fetched<double> value;
   Fetched<int32_t> textLength;  // in characters
@@ -76,12 +81,17 @@ struct ElementRecord {
 
 FetchState& stateOf(ElementRecord& record, Fact fact);
 
+// The application's toolkit as its org.a11y.atspi.Application object names it, read with one Get
+// per property; empty fields for what it does not answer by the deadline.
+ToolkitFacts readToolkit(DbusPipeline& pipeline, const std::string& destination, uint64_t deadlineNs);
+
 class DbusElementReader {
  public:
   // `direct` is the application's own socket (may be null); `bus` the accessibility bus, used
   // for elements the socket does not serve (may be null too: then every fact is absent).
+  // `propertyReading` is what the application's toolkit answers safely (safe_calls.h).
   DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus, std::string applicationBusName,
-                    uint64_t deadlineNs);
+                    uint64_t deadlineNs, PropertyReading propertyReading);
 
   // Every handle this reader gives out is below this bound.
   static constexpr ElementHandle HANDLE_LIMIT = ElementHandle{1} << 40;
@@ -123,11 +133,17 @@ class DbusElementReader {
   bool isAhead(int32_t depth) const;
   bool isSkippedByWalk(const ElementRecord& record) const;
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
+  // The Accessible properties one Get each (see PropertyReading).
+  void requestEachProperty(ElementHandle handle, bool urgent);
+  void storeProperty(ElementHandle handle, std::size_t property, DBusMessage* reply);
+  // What a fact's arrival lets the reader ask next.
+  void afterStore(ElementHandle handle, Fact fact);
 
   std::unique_ptr<DbusPipeline> direct_;
   DbusPipeline* bus_;
   std::string applicationBusName_;
   uint64_t deadlineNs_;
+  PropertyReading propertyReading_;
   // Deques: records stay put while the walk holds them.
   std::deque<ElementRecord> records_;  // elements met in child lists; handle = position + 1
   // Children of wide containers, by handle ranges counted down from HANDLE_LIMIT.

@@ -132,6 +132,13 @@ std::optional<uint32_t> readUint32(DBusMessage* reply) {
   return value;
 }
 
+std::optional<int32_t> readInt32(DBusMessage* reply) {
+  auto iter = firstArgument(reply);
+  if (!iter) return std::nullopt;
+  unwrapVariant(*iter);
+  return int32At(*iter);
+}
+
 std::optional<std::string> readString(DBusMessage* reply) {
   auto iter = firstArgument(reply);
   if (!iter) return std::nullopt;

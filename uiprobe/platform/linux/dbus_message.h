@@ -67,6 +67,7 @@ bool appendString(DBusMessage* message, const std::string& value);
 // Readers of a reply's first argument. All give nothing for an error reply or a reply of
 // another shape. Strings are handed over as libdbus validated them (UTF-8).
 std::optional<uint32_t> readUint32(DBusMessage* reply);
+std::optional<int32_t> readInt32(DBusMessage* reply);              // i, or v holding i
 std::optional<std::string> readString(DBusMessage* reply);        // s, or v holding s
 std::optional<std::vector<uint32_t>> readUint32Array(DBusMessage* reply);  // au
 std::optional<std::vector<std::string>> readStringArray(DBusMessage* reply);  // as
