@@ -6,6 +6,7 @@
 #include "uiprobe/platform/linux/dbus_element_reader.h"
 #include "uiprobe/platform/linux/role_map.h"
 #include "uiprobe/platform/linux/safe_calls.h"
+#include "uiprobe/platform/linux/wayland_boxes.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -31,7 +32,7 @@ InterfaceSet interfacesOf(const ElementRecord& record) { return record.interface
 
 }  // namespace
 
-DbusAccessibility::DbusAccessibility(DbusDesktop& desktop) : desktop_(desktop) {}
+DbusAccessibility::DbusAccessibility(DbusDesktop& desktop, SwaySession* sway) : desktop_(desktop), sway_(sway) {}
 
 DbusAccessibility::~DbusAccessibility() = default;
 
@@ -69,6 +70,8 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
                                                           accessiblePropertyReading(toolkit));
   const ElementHandle root = reader->applicationRoot();
   readers_.emplace_back(pid, std::move(reader));
+  toolkits_.push_back(toolkit);
+  placements_.emplace_back();
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
 }
 
@@ -108,6 +111,10 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     if (!record.extents.value) return failure(AX_CANNOT_COMPLETE);
     const dbus::Extents& e = *record.extents.value;
     std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
+    if (box) {
+      const Placement& placement = placementOf(readerIndex - 1);
+      box = mapToScreen(*box, placement.extents, placement.windowOrigin);
+    }
     if (!box) return failure(AX_NO_VALUE);
     if (attribute == "AXPosition") return success(PointValue{box->x, box->y});
     return success(SizeValue{box->width, box->height});
@@ -149,6 +156,63 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     return success(std::move(list));
   }
   return failure(AX_ATTRIBUTE_UNSUPPORTED);
+}
+
+const DbusAccessibility::Placement& DbusAccessibility::placementOf(std::size_t readerIndex) {
+  Placement& placement = placements_[readerIndex];
+  if (placement.known) return placement;
+  placement.known = true;
+  ToolkitFacts toolkit = toolkits_[readerIndex];
+  const int32_t pid = readers_[readerIndex].first;
+  dbus::DbusElementReader& reader = *readers_[readerIndex].second;
+  const std::optional<std::vector<SwayView>>* views = sway_ && sway_->isWayland() ? &sway_->views() : nullptr;
+  // In a Wayland session every client is a Wayland one unless the compositor says it is an X
+  // client; without the compositor's word its boxes cannot be placed.
+  if (views && (!*views || isNativeWaylandClient(**views, pid) || !viewCorner(**views, pid))) {
+    toolkit.displayServer = DisplayServer::wayland;
+  }
+  placement.extents = extentsOriginOf(toolkit);
+  if (placement.extents == ExtentsOrigin::screen || !views || !*views) return placement;
+  const std::optional<ScreenPoint> corner = viewCorner(**views, pid);
+  if (!corner) return placement;
+
+  // The application's frame: the active one, else the first with a box.
+  // Handles are copied out: requiring more facts may move the records.
+  const ElementRecord& application = *reader.require(reader.applicationRoot(), Fact::children);
+  if (!application.children.value) return placement;
+  const std::vector<ElementHandle> frames = *application.children.value;
+  std::optional<ScreenBox> frame;
+  ElementHandle frameHandle = 0;
+  for (const ElementHandle candidate : frames) {
+    reader.require(candidate, Fact::states);
+    const ElementRecord& record = *reader.require(candidate, Fact::extents);
+    if (!record.extents.value) continue;
+    const dbus::Extents& e = *record.extents.value;
+    const std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
+    if (!box) continue;
+    const bool active = hasState(statesOf(record), ATSPI_STATE_ACTIVE);
+    if (!frame || active) {
+      frame = box;
+      frameHandle = candidate;
+    }
+    if (active) break;
+  }
+  if (!frame) return placement;
+  std::vector<ScreenBox> children;
+  const ElementRecord& frameRecord = *reader.require(frameHandle, Fact::children);
+  if (frameRecord.children.value) {
+    const std::vector<ElementHandle> handles = *frameRecord.children.value;
+    for (const ElementHandle child : handles) {
+      reader.require(child, Fact::states);
+      const ElementRecord& record = *reader.require(child, Fact::extents);
+      if (!record.extents.value) continue;
+      const dbus::Extents& e = *record.extents.value;
+      if (const auto box = screenBox(statesOf(record), e.x, e.y, e.width, e.height)) children.push_back(*box);
+    }
+  }
+  placement.windowOrigin =
+      windowOriginFor(*corner, reportedVisibleCorner(toolkitFamily(toolkit.name), *frame, children));
+  return placement;
 }
 
 }  // namespace uiprobe::platform::linuxdesk

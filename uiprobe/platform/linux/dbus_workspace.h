@@ -7,16 +7,20 @@
 
 #include "uiprobe/platform/linux/dbus_desktop.h"
 #include "uiprobe/platform/linux/ewmh_windows.h"
+#include "uiprobe/platform/linux/sway_session.h"
 #include "uiprobe/platform/workspace.h"
 
 namespace uiprobe::platform::linuxdesk {
 
 class DbusWorkspace final : public Workspace {
  public:
-  DbusWorkspace(X11Connection& x11, DbusDesktop& desktop) : x11_(x11), windows_(x11), desktop_(desktop) {}
+  // `sway`, when given, names the focused window in a Wayland session.
+  DbusWorkspace(X11Connection& x11, DbusDesktop& desktop, SwaySession* sway = nullptr)
+      : x11_(x11), windows_(x11), desktop_(desktop), sway_(sway) {}
 
   std::vector<RunningApplication> runningApplications() override;
-  // Nothing without a display.
+  // In a Wayland session the owner of sway's focused view, else (and on X) the owner of the
+  // active window; then the application with an ACTIVE frame. Nothing without a display.
   std::optional<RunningApplication> frontmostApplication() override;
 
  private:
@@ -25,6 +29,7 @@ class DbusWorkspace final : public Workspace {
   X11Connection& x11_;
   EwmhWindows windows_;
   DbusDesktop& desktop_;
+  SwaySession* sway_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk
