@@ -10,13 +10,13 @@ BUILD_PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev libyuv-dev
   libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
-  libwayland-dev wayland-protocols libxkbcommon-dev xkb-data
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data
 )
 DESKTOP_PACKAGES=(
   xvfb x11-utils x11-xserver-utils xdotool jwm gtk-3-examples
   dbus-daemon dbus-x11 at-spi2-core
   python3 python3-pyatspi python3-gi gir1.2-gtk-3.0 python3-pil
-  sway util-linux
+  sway util-linux dbus-bin
 )
 
 install_missing() {
