@@ -162,18 +162,21 @@ const DbusAccessibility::Placement& DbusAccessibility::placementOf(std::size_t r
   Placement& placement = placements_[readerIndex];
   if (placement.known) return placement;
   placement.known = true;
+  // NOTE: outside a Wayland session boxes stay as reported; window-relative toolkits there
+  // (GTK 4) get their origin from the X11 side of box_mapping.h.
+  if (!sway_ || !sway_->isWayland()) return placement;
   ToolkitFacts toolkit = toolkits_[readerIndex];
   const int32_t pid = readers_[readerIndex].first;
   dbus::DbusElementReader& reader = *readers_[readerIndex].second;
-  const std::optional<std::vector<SwayView>>* views = sway_ && sway_->isWayland() ? &sway_->views() : nullptr;
+  const std::optional<std::vector<SwayView>>& views = sway_->views();
   // In a Wayland session every client is a Wayland one unless the compositor says it is an X
   // client; without the compositor's word its boxes cannot be placed.
-  if (views && (!*views || isNativeWaylandClient(**views, pid) || !viewCorner(**views, pid))) {
+  if (!views || isNativeWaylandClient(*views, pid) || !viewCorner(*views, pid)) {
     toolkit.displayServer = DisplayServer::wayland;
   }
   placement.extents = extentsOriginOf(toolkit);
-  if (placement.extents == ExtentsOrigin::screen || !views || !*views) return placement;
-  const std::optional<ScreenPoint> corner = viewCorner(**views, pid);
+  if (placement.extents == ExtentsOrigin::screen || !views) return placement;
+  const std::optional<ScreenPoint> corner = viewCorner(*views, pid);
   if (!corner) return placement;
 
   // The application's frame: the active one, else the first with a box.
