@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "deskhand/keyboard.h"
 #include "deskhand/unicode_text.h"
 
@@ -9,12 +12,13 @@ void handleType(Context& context, const Command& command) {
     return;
   }
   const auto source = context.platform.events().openKeySource();
-  source->prepareText(toUtf16(*command.text));
   auto& clock = context.platform.clock();
   // One user-perceived character per key event pair: a base with its combining marks, or a
   // whole emoji sequence, must reach the target together to be composed as one.
-  for (const std::string_view character : graphemeClusters(*command.text)) {
-    const std::u16string units = toUtf16(character);
+  std::vector<std::u16string> characters;
+  for (const std::string_view character : graphemeClusters(*command.text)) characters.push_back(toUtf16(character));
+  source->prepareText(characters);
+  for (const std::u16string& units : characters) {
     source->post(platform::KeyEvent{0, true, units, 0});
     clock.sleepMicros(TYPE_KEY_WAIT_US);
     source->post(platform::KeyEvent{0, false, units, 0});

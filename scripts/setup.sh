@@ -10,6 +10,7 @@ BUILD_PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev libyuv-dev
   libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
+  libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data
   # The macOS sources compiled for a Mac target against stand-in framework headers.
   clang libc++-14-dev libc++abi-14-dev
 )
@@ -22,6 +23,7 @@ DESKTOP_PACKAGES=(
   dbus-daemon dbus-x11 at-spi2-core
   python3 python3-pyatspi python3-gi gir1.2-gtk-3.0 python3-pil
   libglib2.0-bin featherpad firefox-esr chromium libreoffice-writer libreoffice-gtk3
+  sway util-linux dbus-bin
 )
 
 install_missing() {

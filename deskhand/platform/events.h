@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace deskhand::platform {
 
@@ -63,9 +64,10 @@ struct KeyEvent {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // The whole text the request is about to type, before its first event: a backend that must
-  // change its keyboard to type some characters does it here, once, instead of between keys.
-  virtual void prepareText(const std::u16string& /*text*/) {}
+  // Announces the characters (one user-perceived character each) that a `type` request is about
+  // to post, in order, before the first of them. A backend that must give characters keys of
+  // their own can then do it once for the whole request; the others ignore it.
+  virtual void prepareText(const std::vector<std::u16string>& characters) { (void)characters; }
   virtual void post(const KeyEvent& event) = 0;
 };
 

@@ -7,8 +7,10 @@ class FakeKeySource : public KeySource {
   FakeKeySource(FakeEvents& events, int id) : events_(events), id_(id) { ++events_.sourcesOpen_; }
   ~FakeKeySource() override { --events_.sourcesOpen_; }
 
-  void prepareText(const std::u16string& text) override {
-    events_.prepared_.push_back({text, events_.events_.size(), id_});
+  void prepareText(const std::vector<std::u16string>& characters) override {
+    std::u16string text;
+    for (const std::u16string& character : characters) text += character;
+    events_.prepared_.push_back({std::move(text), events_.events_.size(), id_});
   }
 
   void post(const KeyEvent& event) override {

@@ -1,10 +1,13 @@
-// The linux backend: X11 input through XTEST, the system clocks, and the X11 screen.
+// The linux backend: X11 input through XTEST, the system clocks, and the X11 screen; or, on a
+// wlroots compositor, the wlroots backend (wayland/), chosen at start.
 #include <chrono>
 #include <memory>
 
 #include "deskhand/platform/linux/guardian.h"
+#include "deskhand/platform/linux/session_kind.h"
 #include "deskhand/platform/linux/system_clock.h"
 #include "deskhand/platform/linux/termination_watcher.h"
+#include "deskhand/platform/linux/wayland/wlroots_platform.h"
 #include "deskhand/platform/linux/x11_events.h"
 #include "deskhand/platform/linux/x11_screen.h"
 #include "deskhand/platform/platform.h"
@@ -37,8 +40,31 @@ class LinuxPlatform final : public Platform {
   x11::X11Screen screen_;
 };
 
+// How long the start may spend finding out whether a Wayland compositor answers.
+constexpr auto WAYLAND_PROBE_BUDGET = std::chrono::milliseconds(1500);
+
 }  // namespace
 
-std::unique_ptr<Platform> makePlatform() { return std::make_unique<LinuxPlatform>(); }
+std::unique_ptr<Platform> makePlatform() {
+  SessionFacts facts;
+  // The probe's connection becomes the wlroots backend's, so the compositor sees one client.
+  std::unique_ptr<wayland::WaylandSession> session =
+      wayland::WaylandSession::connect(std::chrono::steady_clock::now() + WAYLAND_PROBE_BUDGET,
+                                       &facts.wlrootsGlobalsOffered, &facts.waylandDisplaySet);
+  if (!session) facts.wlrootsGlobalsOffered = false;
+  // NOTE: mutter's remote-desktop service is not looked for until a GNOME backend exists; such a
+  // session is served by the X11 backend (XWayland windows only), as any other.
+  switch (chooseSessionKind(facts)) {
+    case SessionKind::Wlroots:
+      return wayland::makeWlrootsPlatform(std::move(session));
+    case SessionKind::Gnome:
+    case SessionKind::X11:
+      break;
+  }
+  // The X11 backend forks its guardian first, while the process has one thread: nothing of the
+  // probe may outlive this point.
+  session.reset();
+  return std::make_unique<LinuxPlatform>();
+}
 
 }  // namespace deskhand::platform

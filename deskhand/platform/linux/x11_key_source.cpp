@@ -43,10 +43,12 @@ bool X11KeySource::ready() {
   return c == connection_ && generation_ == events_.connection_.generation();
 }
 
-void X11KeySource::prepareText(const std::u16string& text) {
+void X11KeySource::prepareText(const std::vector<std::u16string>& characters) {
   events_.termination_.stopIfEnding();
   std::lock_guard lock(events_.mutex_);
   if (!ready()) return;
+  std::u16string text;
+  for (const std::u16string& character : characters) text += character;
   expected_ = keysymsForText(text);
   typed_ = 0;
   keycodes_->bindAhead(expected_);

@@ -24,7 +24,7 @@ class X11KeySource final : public KeySource {
   X11KeySource(const X11KeySource&) = delete;
   X11KeySource& operator=(const X11KeySource&) = delete;
 
-  void prepareText(const std::u16string& text) override;
+  void prepareText(const std::vector<std::u16string>& characters) override;
   void post(const KeyEvent& event) override;
 
  private:

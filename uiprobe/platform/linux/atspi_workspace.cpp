@@ -13,6 +13,14 @@ RunningApplication AtspiWorkspace::describe(int32_t pid, bool registered) {
   if (!application.localizedName) application.localizedName = windows_.titleOf(pid);
   application.bundleIdentifier = windows_.applicationIdOf(pid);
   if (!application.bundleIdentifier) application.bundleIdentifier = windows_.classNameOf(pid);
+  if (!application.bundleIdentifier && sway_ && sway_->views()) {
+    for (const SwayView& view : *sway_->views()) {
+      if (view.pid == pid && !view.appId.empty()) {
+        application.bundleIdentifier = view.appId;
+        break;
+      }
+    }
+  }
   return application;
 }
 
@@ -29,8 +37,11 @@ std::vector<RunningApplication> AtspiWorkspace::runningApplications() {
 }
 
 std::optional<RunningApplication> AtspiWorkspace::frontmostApplication() {
-  if (!x11_.display()) return std::nullopt;
-  std::optional<int32_t> pid = windows_.activePid();
+  const bool wayland = sway_ && sway_->isWayland();
+  if (!wayland && !x11_.display()) return std::nullopt;
+  std::optional<int32_t> pid;
+  if (wayland && sway_->views()) pid = focusedPid(*sway_->views());
+  if (!pid && x11_.display()) pid = windows_.activePid();
   if (!pid) pid = accessible_.pidWithActiveWindow();
   if (!pid) return std::nullopt;
   const std::vector<int32_t> registered = accessible_.registeredPids();

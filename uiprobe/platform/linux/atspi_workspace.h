@@ -6,17 +6,20 @@
 
 #include "uiprobe/platform/linux/accessible_applications.h"
 #include "uiprobe/platform/linux/ewmh_windows.h"
+#include "uiprobe/platform/linux/sway_session.h"
 #include "uiprobe/platform/workspace.h"
 
 namespace uiprobe::platform::linuxdesk {
 
 class AtspiWorkspace final : public Workspace {
  public:
-  AtspiWorkspace(X11Connection& x11, AccessibleApplications& accessible)
-      : x11_(x11), windows_(x11), accessible_(accessible) {}
+  // `sway`, when given, names the focused window in a Wayland session.
+  AtspiWorkspace(X11Connection& x11, AccessibleApplications& accessible, SwaySession* sway = nullptr)
+      : x11_(x11), windows_(x11), accessible_(accessible), sway_(sway) {}
 
   std::vector<RunningApplication> runningApplications() override;
-  // Nothing without a display.
+  // In a Wayland session the owner of sway's focused view, else (and on X) the owner of the
+  // active window; then the application with an ACTIVE frame. Nothing without a display.
   std::optional<RunningApplication> frontmostApplication() override;
 
  private:
@@ -25,6 +28,7 @@ class AtspiWorkspace final : public Workspace {
   X11Connection& x11_;
   EwmhWindows windows_;
   AccessibleApplications& accessible_;
+  SwaySession* sway_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

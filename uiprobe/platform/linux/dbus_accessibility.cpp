@@ -10,6 +10,7 @@
 #include "uiprobe/platform/linux/monotonic_clock.h"
 #include "uiprobe/platform/linux/role_map.h"
 #include "uiprobe/platform/linux/safe_calls.h"
+#include "uiprobe/platform/linux/wayland_boxes.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -89,8 +90,8 @@ void placeChildren(dbus::DbusElementReader& reader, const std::vector<ElementHan
 
 }  // namespace
 
-DbusAccessibility::DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins)
-    : desktop_(desktop), windowOrigins_(windowOrigins) {}
+DbusAccessibility::DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins, SwaySession* sway)
+    : desktop_(desktop), windowOrigins_(windowOrigins), sway_(sway) {}
 
 DbusAccessibility::~DbusAccessibility() = default;
 
@@ -127,7 +128,7 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
                                                           accessiblePropertyReading(toolkit));
   const ElementHandle root = reader->applicationRoot();
-  readers_.push_back(ApplicationReader{pid, std::move(reader), extentsOriginOf(toolkit), {}});
+  readers_.push_back(ApplicationReader{pid, std::move(reader), toolkit, extentsOriginOf(toolkit), {}, {}});
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
 }
 
@@ -190,7 +191,14 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     if (!record.extents.value) return failure(AX_CANNOT_COMPLETE);
     const dbus::Extents& e = *record.extents.value;
     std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
-    if (box) box = placedBox(application, local, *box);
+    if (box) {
+      if (sway_ && sway_->isWayland()) {
+        const WaylandPlacement& placement = waylandPlacementOf(application);
+        box = mapToScreen(*box, placement.extents, placement.windowOrigin);
+      } else {
+        box = placedBox(application, local, *box);
+      }
+    }
     if (!box) return failure(AX_NO_VALUE);
     if (attribute == "AXPosition") return success(PointValue{box->x, box->y});
     return success(SizeValue{box->width, box->height});
@@ -243,6 +251,66 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     return success(std::move(list));
   }
   return failure(AX_ATTRIBUTE_UNSUPPORTED);
+}
+
+const DbusAccessibility::WaylandPlacement& DbusAccessibility::waylandPlacementOf(ApplicationReader& application) {
+  WaylandPlacement& placement = application.wayland;
+  if (placement.known) return placement;
+  placement.known = true;
+  // NOTE: outside a Wayland session boxes stay as reported; window-relative toolkits there
+  // (GTK 4) get their origin from the X11 side of box_mapping.h.
+  if (!sway_ || !sway_->isWayland()) return placement;
+  ToolkitFacts toolkit = application.toolkit;
+  const int32_t pid = application.pid;
+  dbus::DbusElementReader& reader = *application.reader;
+  const std::optional<std::vector<SwayView>>& views = sway_->views();
+  // In a Wayland session every client is a Wayland one unless the compositor says it is an X
+  // client; without the compositor's word its boxes cannot be placed.
+  if (!views || isNativeWaylandClient(*views, pid) || !viewCorner(*views, pid)) {
+    toolkit.displayServer = DisplayServer::wayland;
+  }
+  placement.extents = extentsOriginOf(toolkit);
+  if (placement.extents == ExtentsOrigin::screen || !views) return placement;
+  const std::optional<ScreenPoint> corner = viewCorner(*views, pid);
+  if (!corner) return placement;
+
+  // The application's frame: the active one, else the first with a box.
+  // Handles are copied out: requiring more facts may move the records.
+  const ElementRecord& application = *reader.require(reader.applicationRoot(), Fact::children);
+  if (!application.children.value) return placement;
+  const std::vector<ElementHandle> frames = *application.children.value;
+  std::optional<ScreenBox> frame;
+  ElementHandle frameHandle = 0;
+  for (const ElementHandle candidate : frames) {
+    reader.require(candidate, Fact::states);
+    const ElementRecord& record = *reader.require(candidate, Fact::extents);
+    if (!record.extents.value) continue;
+    const dbus::Extents& e = *record.extents.value;
+    const std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
+    if (!box) continue;
+    const bool active = hasState(statesOf(record), ATSPI_STATE_ACTIVE);
+    if (!frame || active) {
+      frame = box;
+      frameHandle = candidate;
+    }
+    if (active) break;
+  }
+  if (!frame) return placement;
+  std::vector<ScreenBox> children;
+  const ElementRecord& frameRecord = *reader.require(frameHandle, Fact::children);
+  if (frameRecord.children.value) {
+    const std::vector<ElementHandle> handles = *frameRecord.children.value;
+    for (const ElementHandle child : handles) {
+      reader.require(child, Fact::states);
+      const ElementRecord& record = *reader.require(child, Fact::extents);
+      if (!record.extents.value) continue;
+      const dbus::Extents& e = *record.extents.value;
+      if (const auto box = screenBox(statesOf(record), e.x, e.y, e.width, e.height)) children.push_back(*box);
+    }
+  }
+  placement.windowOrigin =
+      windowOriginFor(*corner, reportedVisibleCorner(toolkitFamily(toolkit.name), *frame, children));
+  return placement;
 }
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -13,6 +13,7 @@
 #include "uiprobe/platform/accessibility.h"
 #include "uiprobe/platform/linux/box_mapping.h"
 #include "uiprobe/platform/linux/dbus_desktop.h"
+#include "uiprobe/platform/linux/sway_session.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -23,8 +24,9 @@ class DbusElementReader;
 class DbusAccessibility : public Accessibility {
  public:
   // Nothing connects before the first call; the run's deadline is the desktop's.
-  // `windowOrigins` places the boxes of toolkits that measure them from their window.
-  DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins);
+  // `windowOrigins` places the boxes of toolkits that measure them from their window; `sway`,
+  // when given, places the boxes of native Wayland applications (wayland_boxes.h).
+  DbusAccessibility(DbusDesktop& desktop, WindowOriginSource& windowOrigins, SwaySession* sway = nullptr);
   ~DbusAccessibility() override;
   DbusAccessibility(const DbusAccessibility&) = delete;
   DbusAccessibility& operator=(const DbusAccessibility&) = delete;
@@ -36,18 +38,28 @@ class DbusAccessibility : public Accessibility {
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
 
  private:
+  // How one application's boxes reach the screen in a Wayland session, found on its first box.
+  struct WaylandPlacement {
+    bool known = false;
+    ExtentsOrigin extents = ExtentsOrigin::screen;
+    std::optional<ScreenPoint> windowOrigin;
+  };
   struct ApplicationReader {
     int32_t pid = 0;
     std::unique_ptr<dbus::DbusElementReader> reader;
+    ToolkitFacts toolkit;
     ExtentsOrigin extentsOrigin = ExtentsOrigin::screen;
     // By top-level element: where its window is, once asked.
     std::unordered_map<ElementHandle, std::optional<ScreenPoint>> windowOrigins;
+    WaylandPlacement wayland;
   };
   // The box on the screen for reported extents of `element` (a handle local to `application`).
   std::optional<ScreenBox> placedBox(ApplicationReader& application, ElementHandle element, const ScreenBox& reported);
+  const WaylandPlacement& waylandPlacementOf(ApplicationReader& application);
 
   DbusDesktop& desktop_;
   WindowOriginSource& windowOrigins_;
+  SwaySession* sway_;
   // One reader per application asked for; handles carry the reader's index in their top bits.
   std::vector<ApplicationReader> readers_;
   int64_t walkDepthLimit_ = INT64_MAX;

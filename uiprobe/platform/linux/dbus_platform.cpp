@@ -1,12 +1,13 @@
-// The Linux desktop behind `uiprobe`: X11 for the workspace, AT-SPI2 read by the pipelined
-// libdbus reader (no libatspi). `uiprobe-atspi` links atspi_platform.cpp instead and reads
-// through libatspi. Nothing connects before the first call; reads stop by the deadline the core
-// hands over.
+// The Linux desktop behind `uiprobe`: X11 (or, in a Wayland session, sway's IPC) for the
+// workspace, AT-SPI2 read by the pipelined libdbus reader (no libatspi). `uiprobe-atspi` links
+// atspi_platform.cpp instead and reads through libatspi. Nothing connects before the first call;
+// reads stop by the deadline the core hands over.
 
 #include "uiprobe/platform/linux/atspi_workspace.h"
 #include "uiprobe/platform/linux/dbus_accessibility.h"
 #include "uiprobe/platform/linux/dbus_desktop.h"
 #include "uiprobe/platform/linux/monotonic_clock.h"
+#include "uiprobe/platform/linux/sway_session.h"
 #include "uiprobe/platform/linux/x11_connection.h"
 #include "uiprobe/platform/linux/x11_window_origins.h"
 #include "uiprobe/platform/platform.h"
@@ -28,8 +29,9 @@ class DbusPlatform final : public Platform {
   linuxdesk::X11Connection x11_;
   linuxdesk::DbusDesktop desktop_{x11_};
   linuxdesk::X11WindowOrigins windowOrigins_{x11_};
-  linuxdesk::DbusAccessibility accessibility_{desktop_, windowOrigins_};
-  linuxdesk::AtspiWorkspace workspace_{x11_, desktop_};
+  linuxdesk::SwaySession sway_{[this] { return desktop_.deadlineNs(); }};
+  linuxdesk::DbusAccessibility accessibility_{desktop_, windowOrigins_, &sway_};
+  linuxdesk::AtspiWorkspace workspace_{x11_, desktop_, &sway_};
 };
 
 }  // namespace

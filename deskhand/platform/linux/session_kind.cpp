@@ -1,0 +1,12 @@
+#include "deskhand/platform/linux/session_kind.h"
+
+namespace deskhand::platform {
+
+SessionKind chooseSessionKind(const SessionFacts& facts) {
+  if (!facts.waylandDisplaySet) return SessionKind::X11;
+  if (facts.wlrootsGlobalsOffered) return SessionKind::Wlroots;
+  if (facts.mutterRemoteDesktopOffered) return SessionKind::Gnome;
+  return SessionKind::X11;
+}
+
+}  // namespace deskhand::platform

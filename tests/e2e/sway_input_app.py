@@ -1,0 +1,110 @@
+"""A GTK 3 window on Wayland that reports what input reaches it, for deskhand's wlroots tests.
+
+One text field over a coloured pad (argv[1], as #rrggbb); argv[2] is the app_id. Reports, one JSON object per line on
+standard output: button presses and releases on the pad with GTK's click count and the position
+in surface coordinates (Wayland tells no client where its window is), scroll events with their
+direction or smooth deltas, key presses with the key's name and modifiers, and the field's text.
+Commands on standard input: "geometry" prints the field's and the pad's boxes in surface
+coordinates, "quit" ends the program.
+"""
+
+import json
+import sys
+
+import gi
+
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+
+def say(**fields):
+    sys.stdout.write(json.dumps(fields, ensure_ascii=True) + "\n")
+    sys.stdout.flush()
+
+
+CLICK_KINDS = {
+    Gdk.EventType.BUTTON_PRESS: "press",
+    Gdk.EventType._2BUTTON_PRESS: "double",
+    Gdk.EventType._3BUTTON_PRESS: "triple",
+    Gdk.EventType.BUTTON_RELEASE: "release",
+}
+SCROLL_NAMES = {
+    Gdk.ScrollDirection.UP: "up",
+    Gdk.ScrollDirection.DOWN: "down",
+    Gdk.ScrollDirection.LEFT: "left",
+    Gdk.ScrollDirection.RIGHT: "right",
+}
+MODIFIERS = (Gdk.ModifierType.SHIFT_MASK | Gdk.ModifierType.CONTROL_MASK
+             | Gdk.ModifierType.MOD1_MASK | Gdk.ModifierType.SUPER_MASK)
+
+
+def main():
+    colour = sys.argv[1] if len(sys.argv) > 1 else "#3366cc"
+    # The program name is the window's app_id: one per colour, so each window is its own application.
+    GLib.set_prgname(sys.argv[2] if len(sys.argv) > 2 else "deskhand-sway-input")
+    css = Gtk.CssProvider()
+    css.load_from_data(f"#pad {{ background-color: {colour}; }}".encode())
+    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
+                                             Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+    window = Gtk.Window(title="deskhand sway input")
+    box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    window.add(box)
+    entry = Gtk.Entry()
+    entry.connect("changed", lambda e: say(text=e.get_text()))
+    box.pack_start(entry, False, False, 0)
+    pad = Gtk.EventBox()
+    pad.set_name("pad")
+    pad.add_events(Gdk.EventMask.BUTTON_PRESS_MASK | Gdk.EventMask.BUTTON_RELEASE_MASK
+                   | Gdk.EventMask.SCROLL_MASK | Gdk.EventMask.SMOOTH_SCROLL_MASK)
+
+    def on_button(_widget, event):
+        # translate_coordinates works in whole units: add the event's fractions to the pad's origin.
+        x, y = pad.translate_coordinates(window, 0, 0)
+        say(button=event.button, kind=CLICK_KINDS.get(event.type, str(event.type)),
+            x=x + event.x, y=y + event.y)
+        return False
+
+    def on_scroll(_widget, event):
+        if event.direction == Gdk.ScrollDirection.SMOOTH:
+            _, dx, dy = event.get_scroll_deltas()
+            say(scroll="smooth", dx=dx, dy=dy)
+        else:
+            say(scroll=SCROLL_NAMES.get(event.direction, "other"))
+        return False
+
+    pad.connect("button-press-event", on_button)
+    pad.connect("button-release-event", on_button)
+    pad.connect("scroll-event", on_scroll)
+    box.pack_start(pad, True, True, 0)
+    window.connect("key-press-event", lambda _w, e: say(
+        key="press", name=Gdk.keyval_name(e.keyval), state=int(e.state & MODIFIERS)) or False)
+    window.connect("destroy", Gtk.main_quit)
+    window.connect("map-event", lambda *_: say(mapped=True) or False)
+
+    def geometry():
+        boxes = {}
+        for name, widget in (("field", entry), ("pad", pad)):
+            x, y = widget.translate_coordinates(window, 0, 0)
+            alloc = widget.get_allocation()
+            boxes[name] = [x, y, alloc.width, alloc.height]
+        say(geometry=boxes)
+
+    def on_command(channel, _condition):
+        line = channel.readline()
+        if line.strip() == "geometry":
+            geometry()
+        elif line.strip() == "quit" or not line:
+            Gtk.main_quit()
+            return False
+        return True
+
+    channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
+    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
+                      on_command)
+    window.show_all()
+    Gtk.main()
+
+
+if __name__ == "__main__":
+    main()
