@@ -85,7 +85,7 @@ class Daemon:
 def run_mcp_client(build, desk):
     """deskmcp driven by a real MCP client (tests/e2e/mcp/demo.mjs, from the npm SDK)."""
     clients = os.path.join(ROOT, "tests", "e2e", "mcp")
-    deskmcp = os.path.join(build, "deskmcp", "deskmcp")
+    deskmcp = os.path.abspath(os.path.join(build, "deskmcp", "deskmcp"))
     if not os.path.exists(deskmcp) or not shutil.which("node"):
         print("deskmcp: skipped (no deskmcp build or no node)")
         return 0
