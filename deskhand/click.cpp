@@ -1,3 +1,4 @@
+#include "deskhand/held_modifiers.h"
 #include "deskhand/mouse.h"
 
 namespace deskhand {
@@ -20,6 +21,8 @@ void handleClick(Context& context, const Command& command) {
     context.out.respondError("click requires x, y");
     return;
   }
+  auto hold = HeldModifiers::press(context, command);
+  if (!hold) return;
   const double x = *command.x, y = *command.y;
   const std::string_view clickType = command.clickType ? std::string_view(*command.clickType) : "single";
   auto& clock = context.platform.clock();
@@ -41,6 +44,7 @@ void handleClick(Context& context, const Command& command) {
   } else {
     doClick(context, x, y);
   }
+  hold->release();
   context.out.respondOk();
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-enum class FieldKind { Action, Text, Number, WholeNumber, DisplayId, Keys };
+enum class FieldKind { Action, Text, Number, WholeNumber, DisplayId, TextList };
 
 struct FieldSpec {
   std::string_view name;
@@ -25,6 +25,7 @@ struct FieldSpec {
   std::optional<std::string> Command::*text = nullptr;
   std::optional<double> Command::*number = nullptr;
   std::optional<int64_t> Command::*wholeNumber = nullptr;
+  std::optional<std::vector<std::string>> Command::*textList = nullptr;
 };
 
 const FieldSpec FIELDS[] = {
@@ -34,7 +35,7 @@ const FieldSpec FIELDS[] = {
     {"toX", FieldKind::Number, nullptr, &Command::toX},
     {"toY", FieldKind::Number, nullptr, &Command::toY},
     {"text", FieldKind::Text, &Command::text},
-    {"keys", FieldKind::Keys},
+    {"keys", FieldKind::TextList, nullptr, nullptr, nullptr, &Command::keys},
     {"clickType", FieldKind::Text, &Command::clickType},
     {"direction", FieldKind::Text, &Command::direction},
     {"amount", FieldKind::WholeNumber, nullptr, nullptr, &Command::amount},
@@ -49,6 +50,7 @@ const FieldSpec FIELDS[] = {
     {"regionY", FieldKind::Number, nullptr, &Command::regionY},
     {"regionW", FieldKind::Number, nullptr, &Command::regionW},
     {"regionH", FieldKind::Number, nullptr, &Command::regionH},
+    {"modifiers", FieldKind::TextList, nullptr, nullptr, nullptr, &Command::modifiers},
 };
 constexpr size_t FIELD_COUNT = std::size(FIELDS);
 constexpr int IGNORED_MEMBER = -1;
@@ -138,7 +140,7 @@ class CommandBuilder {
   }
   bool start_array(std::size_t) {
     if (depth_ == 0) return false;  // the request must be an object
-    if (atMemberValue() && currentField_ != IGNORED_MEMBER && FIELDS[currentField_].kind == FieldKind::Keys) {
+    if (atMemberValue() && currentField_ != IGNORED_MEMBER && FIELDS[currentField_].kind == FieldKind::TextList) {
       collectingKeys_ = true;
       keysElementsBad_ = false;
       keys_.clear();
@@ -155,7 +157,7 @@ class CommandBuilder {
       if (keysElementsBad_) {
         markBad();
       } else {
-        command_.keys = std::move(keys_);
+        command_.*FIELDS[currentField_].textList = std::move(keys_);
         markGood();
       }
       keys_ = {};
@@ -224,7 +226,7 @@ class CommandBuilder {
       case FieldKind::Number: (command_.*field.number).reset(); break;
       case FieldKind::WholeNumber: (command_.*field.wholeNumber).reset(); break;
       case FieldKind::DisplayId: command_.displayId.reset(); break;
-      case FieldKind::Keys: command_.keys.reset(); break;
+      case FieldKind::TextList: (command_.*field.textList).reset(); break;
     }
     markGood();
   }

@@ -17,6 +17,9 @@ struct Context {
   platform::Platform& platform;
   Responder& out;
   ShareableCache screenCache = {};
+  // Modifier masks held down by the request being served (see HeldModifiers); every pointer
+  // and scroll event it posts carries them. 0 between requests.
+  uint64_t modifierFlags = 0;
 };
 
 using Handler = void (*)(Context&, const Command&);

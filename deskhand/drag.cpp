@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deskhand/held_modifiers.h"
 #include "deskhand/mouse.h"
 
 namespace deskhand {
@@ -32,13 +33,16 @@ void handleDrag(Context& context, const Command& command) {
     context.out.respondError("drag requires x, y, toX, toY");
     return;
   }
+  auto hold = HeldModifiers::press(context, command);
+  if (!hold) return;
+  const uint64_t flags = context.modifierFlags;
   const double x = *command.x, y = *command.y, toX = *command.toX, toY = *command.toY;
   auto& events = context.platform.events();
   auto& clock = context.platform.clock();
 
-  events.postMouse(mouseEvent(MouseEventType::MouseMoved, {x, y}));
+  events.postMouse(mouseEvent(MouseEventType::MouseMoved, {x, y}, flags));
   clock.sleepMicros(MOVE_SETTLE_US);
-  events.postMouse(mouseEvent(MouseEventType::LeftMouseDown, {x, y}));
+  events.postMouse(mouseEvent(MouseEventType::LeftMouseDown, {x, y}, flags));
   clock.sleepMicros(MOVE_SETTLE_US);
 
   const double dx = toX - x, dy = toY - y;
@@ -49,10 +53,11 @@ void handleDrag(Context& context, const Command& command) {
     const double e = easeOut(static_cast<double>(i) / steps);
     // The last step lands exactly on the target; x + dx can miss it by a rounding step.
     const platform::Point point = i == steps ? platform::Point{toX, toY} : platform::Point{x + dx * e, y + dy * e};
-    events.postMouse(mouseEvent(MouseEventType::LeftMouseDragged, point));
+    events.postMouse(mouseEvent(MouseEventType::LeftMouseDragged, point, flags));
     clock.sleepMicros(stepMicros);
   }
-  events.postMouse(mouseEvent(MouseEventType::LeftMouseUp, {toX, toY}));
+  events.postMouse(mouseEvent(MouseEventType::LeftMouseUp, {toX, toY}, flags));
+  hold->release();
   context.out.respondOk();
 }
 

@@ -34,6 +34,15 @@ inline constexpr std::array<std::pair<std::string_view, uint64_t>, 8> MODIFIER_F
     {"control", platform::FLAG_MASK_CONTROL},
 }};
 
+// Virtual key codes (macOS numbering) of the left-hand modifier keys, in the order a request
+// presses them (released in reverse): Control, Option, Shift, Command.
+inline constexpr std::array<std::pair<uint64_t, uint16_t>, 4> MODIFIER_KEY_CODES{{
+    {platform::FLAG_MASK_CONTROL, 59},
+    {platform::FLAG_MASK_ALTERNATE, 58},
+    {platform::FLAG_MASK_SHIFT, 56},
+    {platform::FLAG_MASK_COMMAND, 55},
+}};
+
 // The entry of an already lower-cased name; absent when the table has none.
 template <typename Value, size_t N>
 constexpr std::optional<Value> lookupKeyName(const std::array<std::pair<std::string_view, Value>, N>& table,

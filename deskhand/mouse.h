@@ -15,8 +15,8 @@ inline constexpr uint32_t MOVE_SETTLE_US = 50000;
 inline constexpr uint32_t CLICK_HOLD_US = 50000;
 
 // A pointer event with no click state (moves, drags, plain presses and releases).
-inline platform::MouseEvent mouseEvent(platform::MouseEventType type, platform::Point point) {
-  return platform::MouseEvent{type, point, platform::MouseButton::Left, std::nullopt};
+inline platform::MouseEvent mouseEvent(platform::MouseEventType type, platform::Point point, uint64_t flags = 0) {
+  return platform::MouseEvent{type, point, platform::MouseButton::Left, std::nullopt, flags};
 }
 
 // Posts a pointer move to (x, y), then waits MOVE_SETTLE_US.

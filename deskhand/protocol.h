@@ -33,6 +33,8 @@ struct Command {
   std::optional<double> regionY;
   std::optional<double> regionW;
   std::optional<double> regionH;
+  // Modifier names held down around a click, scroll or drag (additive; absent holds none).
+  std::optional<std::vector<std::string>> modifiers;
 };
 
 // Decodes the trimmed text of one request line; absent on any decode failure.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "deskhand/held_modifiers.h"
 #include "deskhand/mouse.h"
 
 namespace deskhand {
@@ -24,9 +25,12 @@ void handleScroll(Context& context, const Command& command) {
     context.out.respondError("scroll requires x, y, direction");
     return;
   }
+  auto hold = HeldModifiers::press(context, command);
+  if (!hold) return;
   const int64_t amount = command.amount.value_or(DEFAULT_SCROLL_LINES);
   const std::string_view direction = *command.direction;
   platform::ScrollEvent scroll;
+  scroll.flags = context.modifierFlags;
   if (direction == "up") scroll.vertical = wheelLines(amount, false);
   else if (direction == "down") scroll.vertical = wheelLines(amount, true);
   else if (direction == "left") scroll.horizontal = wheelLines(amount, false);
@@ -34,6 +38,7 @@ void handleScroll(Context& context, const Command& command) {
 
   moveAndSettle(context, *command.x, *command.y);
   context.platform.events().postScroll(scroll);
+  hold->release();
   context.out.respondOk();
 }
 

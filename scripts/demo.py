@@ -7,6 +7,7 @@ Usage: /usr/bin/python3 scripts/demo.py build   (the build directory holding the
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -82,6 +83,23 @@ class Daemon:
         return self.proc.wait(timeout=10)
 
 
+def run_mcp_client(build, desk):
+    """deskmcp driven by a real MCP client (tests/e2e/mcp/demo.mjs, from the npm SDK)."""
+    clients = os.path.join(ROOT, "tests", "e2e", "mcp")
+    deskmcp = os.path.abspath(os.path.join(build, "deskmcp", "deskmcp"))
+    if not os.path.exists(deskmcp) or not shutil.which("node"):
+        print("deskmcp: skipped (no deskmcp build or no node)")
+        return 0
+    if not os.path.isdir(os.path.join(clients, "node_modules")):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=clients, check=True,
+                       timeout=600)
+    print("deskmcp, through an MCP client:")
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+    run = subprocess.run(["node", "demo.mjs", deskmcp, desk.env["DISPLAY"], desk.env["DBUS_SESSION_BUS_ADDRESS"]],
+                         cwd=clients, env=env, timeout=120)
+    return run.returncode
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
     deskhand = os.path.join(build, "deskhand", "deskhand")
@@ -127,8 +145,10 @@ def main():
 
         typed = field_query(desk, app.pid, [x, y, w, h])["text"]
         print(f"the field now holds: {typed!r} (read back through AT-SPI)")
+
+        mcp_status = run_mcp_client(build, desk)
     print(f"done in {time.monotonic() - started:.1f}s; deskhand exit status {status}; desktop stopped")
-    return 0 if typed == TEXT and status == 0 else 1
+    return 0 if typed == TEXT and status == 0 and mcp_status == 0 else 1
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ BUILD_PACKAGES=(
   nlohmann-json3-dev libutf8proc-dev libturbojpeg0-dev libpixman-1-dev libyuv-dev
   libx11-dev libxtst-dev libxcb1-dev libxcb-xtest0-dev libxcb-randr0-dev libxcb-shm0-dev libxcb-composite0-dev libxcb-shape0-dev libxext-dev libxrandr-dev libxcomposite-dev libxfixes-dev libxrender-dev
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
+  libcli11-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data
   # The macOS sources compiled for a Mac target against stand-in framework headers.
   clang libc++-14-dev libc++abi-14-dev
@@ -41,6 +42,9 @@ install_missing() {
 }
 
 install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}" "${DESKTOP_PACKAGES[@]}"
+# node and npm run the MCP clients of deskmcp's end-to-end tests; Debian's when there are none
+# (a node from elsewhere, with its own npm, is kept).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then install_missing nodejs npm; fi
 
 if [ "${SETUP_PACKAGES_ONLY:-0}" = 1 ]; then exit 0; fi
 

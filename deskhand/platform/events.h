@@ -36,12 +36,16 @@ struct MouseEvent {
   MouseButton button = MouseButton::Left;
   // The click count (1, 2 or 3) reported for a press or release; set on clicks only.
   std::optional<int64_t> clickState;
+  // Modifier masks the request holds down (FLAG_MASK_*); 0 leaves the flags as created.
+  uint64_t flags = 0;
 };
 
 // One scroll-wheel event in line units. Positive vertical scrolls up, positive horizontal left.
 struct ScrollEvent {
   int32_t vertical = 0;
   int32_t horizontal = 0;
+  // Modifier masks the request holds down (FLAG_MASK_*); 0 leaves the flags as created.
+  uint64_t flags = 0;
 };
 
 // Event flag masks of the modifier keys (macOS values).

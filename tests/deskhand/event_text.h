@@ -31,6 +31,13 @@ inline std::string numberText(double value) {
   return text;
 }
 
+inline std::string flagsText(uint64_t flags) {
+  if (!flags) return "";
+  char text[32];
+  std::snprintf(text, sizeof text, " flags=%llX", static_cast<unsigned long long>(flags));
+  return text;
+}
+
 inline std::string eventText(const platform::fake::RecordedEvent& event) {
   using platform::fake::EventKind;
   std::string text = "@" + std::to_string(event.atMicros) + " ";
@@ -40,10 +47,12 @@ inline std::string eventText(const platform::fake::RecordedEvent& event) {
       text += mouseTypeName(m.type) + " " + numberText(m.point.x) + "," + numberText(m.point.y);
       if (m.button != platform::MouseButton::Left) text += " button=" + std::to_string(static_cast<int>(m.button));
       if (m.clickState) text += " state=" + std::to_string(*m.clickState);
+      text += flagsText(m.flags);
       break;
     }
     case EventKind::Scroll:
       text += "Scroll v=" + std::to_string(event.scroll.vertical) + " h=" + std::to_string(event.scroll.horizontal);
+      text += flagsText(event.scroll.flags);
       break;
     case EventKind::Key: {
       const auto& k = event.key;
@@ -56,11 +65,7 @@ inline std::string eventText(const platform::fake::RecordedEvent& event) {
           text += unit;
         }
       }
-      if (k.flags) {
-        char flags[32];
-        std::snprintf(flags, sizeof flags, " flags=%llX", static_cast<unsigned long long>(k.flags));
-        text += flags;
-      }
+      text += flagsText(k.flags);
       text += " src=" + std::to_string(event.sourceId);
       break;
     }

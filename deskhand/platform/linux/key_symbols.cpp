@@ -81,6 +81,21 @@ std::vector<KeySymbol> keysymsForText(const std::u16string& utf16) {
   return keysyms;
 }
 
+std::optional<uint64_t> modifierFlagForKeyCode(uint16_t macKeyCode) {
+  switch (macKeyCode) {
+    case 59:
+      return FLAG_MASK_CONTROL;
+    case 58:
+      return FLAG_MASK_ALTERNATE;
+    case 56:
+      return FLAG_MASK_SHIFT;
+    case 55:
+      return FLAG_MASK_COMMAND;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::vector<KeySymbol> modifierKeysymsForFlags(uint64_t flags) {
   std::vector<KeySymbol> keysyms;
   if (flags & FLAG_MASK_CONTROL) keysyms.push_back(XK_Control_L);

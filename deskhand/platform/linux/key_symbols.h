@@ -20,6 +20,10 @@ std::optional<KeySymbol> keysymForKeyCode(uint16_t macKeyCode);
 // DEL Delete; other control characters and unpaired surrogates type nothing.
 std::vector<KeySymbol> keysymsForText(const std::u16string& utf16);
 
+// The modifier flag of a macOS modifier key code (Control 59, Option 58, Shift 56, Command 55):
+// a request that holds a modifier around pointer events posts these codes. Absent otherwise.
+std::optional<uint64_t> modifierFlagForKeyCode(uint16_t macKeyCode);
+
 // The modifier keys a flag mask holds down, in the order they are pressed (released in
 // reverse): Control_L, Alt_L, Shift_L, Super_L (for Command).
 std::vector<KeySymbol> modifierKeysymsForFlags(uint64_t flags);

@@ -79,6 +79,11 @@ void X11KeySource::pressDown(const KeyEvent& event) {
     for (KeySymbol keysym : keysyms) typeKeysym(keysym);
     return;
   }
+  // A modifier key of its own (held around pointer events) is held like a flag.
+  if (const auto flag = modifierFlagForKeyCode(event.keyCode)) {
+    pressModifiers(*flag);
+    return;
+  }
   const auto keysym = keysymForKeyCode(event.keyCode);
   if (!keysym) return;
   const auto key = keycodes_->keyFor(*keysym);
@@ -93,6 +98,10 @@ void X11KeySource::pressDown(const KeyEvent& event) {
 }
 
 void X11KeySource::releaseUp(const KeyEvent& event) {
+  if (const auto flag = modifierFlagForKeyCode(event.keyCode); flag && !event.text) {
+    releaseModifiers(*flag);
+    return;
+  }
   if (!event.text) {
     if (const auto keysym = keysymForKeyCode(event.keyCode)) {
       if (const auto key = keycodes_->existingKeyFor(*keysym)) {

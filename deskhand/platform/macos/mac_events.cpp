@@ -66,6 +66,8 @@ void MacEvents::postMouse(const MouseEvent& event) {
                                                     static_cast<CGMouseButton>(event.button)));
   if (!mouse) return;
   if (event.clickState) CGEventSetIntegerValueField(mouse.get(), kCGMouseEventClickState, *event.clickState);
+  // Held modifiers travel on the event too, as applications read them from its flags.
+  if (event.flags != 0) CGEventSetFlags(mouse.get(), static_cast<CGEventFlags>(event.flags));
   postAtHidTap(mouse.get());
 }
 
@@ -73,6 +75,7 @@ void MacEvents::postScroll(const ScrollEvent& event) {
   CFOwned<CGEventRef> wheel(
       CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, WHEEL_COUNT, event.vertical, event.horizontal, 0));
   if (!wheel) return;
+  if (event.flags != 0) CGEventSetFlags(wheel.get(), static_cast<CGEventFlags>(event.flags));
   postAtHidTap(wheel.get());
 }
 
