@@ -131,12 +131,14 @@ std::optional<Point> WaylandEvents::pointerPosition() {
   return position_->last;
 }
 
-bool WaylandEvents::releaseAllForExit() {
-  if (openKeySources_.load() > 0) return false;
+void WaylandEvents::releaseAllForExit() {
+  // The main thread sends no further presses once the signal is pending; what it holds is let
+  // go here, on the worker, before the process ends.
   worker_.run([](WaylandSession* session) {
-    if (session) releaseButtons(*session);
+    if (!session) return;
+    session->keyboard().releaseAll();
+    releaseButtons(*session);
   }, EXIT_RELEASE_TIMEOUT);
-  return true;
 }
 
 }  // namespace deskhand::platform::wayland

@@ -5,7 +5,6 @@
 // events keep their meaning; events that cannot be sent (no compositor) are dropped, as the
 // interface allows.
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,10 +28,9 @@ class WaylandEvents final : public Events {
   // to the layout), absent before the first move.
   std::optional<Point> pointerPosition() override;
 
-  // On a termination signal (from the watcher's thread): true, after letting go of every held
-  // button, when no keyboard request is under way; false while one is (it ends the process
-  // itself once it has let go of its keys).
-  bool releaseAllForExit();
+  // On a termination signal (from the watcher's thread, before the process ends): lets go of
+  // every held key and button.
+  void releaseAllForExit();
 
  private:
   friend class WaylandKeySource;
@@ -45,7 +43,6 @@ class WaylandEvents final : public Events {
     std::optional<Point> last;
   };
   std::shared_ptr<LastPosition> position_ = std::make_shared<LastPosition>();
-  std::atomic<int> openKeySources_{0};
 };
 
 // How long a thread waits for one input job of the worker; the job itself never waits for the

@@ -18,14 +18,13 @@ uint32_t modifierMasks(const ModifierMasks& masks, uint64_t flags) {
 
 }  // namespace
 
-WaylandKeySource::WaylandKeySource(WaylandEvents& events) : events_(events) { ++events_.openKeySources_; }
+WaylandKeySource::WaylandKeySource(WaylandEvents& events) : events_(events) {}
 
 WaylandKeySource::~WaylandKeySource() {
   events_.worker_.run([](WaylandSession* session) {
     if (session) session->keyboard().releaseAll();
   }, INPUT_JOB_TIMEOUT);
-  --events_.openKeySources_;
-  events_.termination_.endIfPending();
+  events_.termination_.stopIfEnding();
 }
 
 void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters) {

@@ -13,7 +13,7 @@ class WlrootsPlatform final : public Platform {
  public:
   explicit WlrootsPlatform(std::unique_ptr<WaylandSession> session)
       : clock_(termination_), worker_(std::move(session)), events_(worker_, termination_), screen_(worker_) {
-    termination_.setHandler([this] { return events_.releaseAllForExit(); });
+    termination_.setHandler([this] { events_.releaseAllForExit(); });
   }
   ~WlrootsPlatform() override { termination_.setHandler(nullptr); }
 
