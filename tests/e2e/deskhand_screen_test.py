@@ -207,6 +207,8 @@ class ScreenOfTwoMonitors(DaemonOnDesktop):
             expect_colours(image, {(650, 450): GREEN, (400, 300): GREEN}, f"excluding {other}")
 
     def test_a_stopped_x_server_costs_the_capture_deadline_only(self):
+        # A capture first, so the displays are cached and only the capture itself can wait.
+        picture(self.daemon, action="screenshot", width=64, height=36)
         os.kill(self.desk.server_pid, signal.SIGSTOP)
         try:
             # The capture waits for an answer that cannot come, then gives up; the daemon answers.
