@@ -41,13 +41,19 @@ TEST(NoneBackend, DeskhandAnswersEveryRequestWithoutADesktop) {
 
 TEST(NoneBackend, UiprobeFindsNoApplication) {
   const auto platform = uiprobe::platform::makePlatform();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"uiprobe"}, std::vector<std::string>{"uiprobe", "--target-pid", "1"}}) {
+  {
     std::ostringstream out, err;
-    EXPECT_EQ(uiprobe::runSnapshot(args, *platform, out, err), 1);
+    EXPECT_EQ(uiprobe::runSnapshot(std::vector<std::string>{"uiprobe"}, *platform, out, err), 1);
     EXPECT_EQ(out.str(), "{\"error\":\"No target app found\"}\n");
     EXPECT_EQ(err.str(), "");
   }
+  // A pid names an application even when none runs; it has no windows to read.
+  std::ostringstream out, err;
+  EXPECT_EQ(uiprobe::runSnapshot(std::vector<std::string>{"uiprobe", "--target-pid", "1"}, *platform, out, err), 0);
+  EXPECT_TRUE(out.str().starts_with("{\"app\":{\"name\":\"PID-1\",\"pid\":1,\"bundleId\":\"\"},\"timestamp\":"))
+      << out.str();
+  EXPECT_TRUE(out.str().ends_with(",\"nodeCount\":0,\"tree\":[]}\n")) << out.str();
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
