@@ -25,6 +25,8 @@ ACCEPTED_LINTIAN = {
     # build (dpkg-buildflags) adds -Wl,-z,now and _FORTIFY_SOURCE.
     "hardening-no-bindnow": "I:",
     "hardening-no-fortify-functions": "I:",
+    # Information only: cpack strips with plain `strip`, which keeps the compiler's .comment.
+    "binary-has-unneeded-section": "I:",
 }
 
 
