@@ -13,6 +13,7 @@ import base64
 import io
 import json
 import os
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -118,8 +119,13 @@ def shell_ms(desk, command):
     return (time.perf_counter() - t0) * 1000
 
 
-SCROT = ("scrot -o -z /tmp/deskhand-bench-scrot.png && convert /tmp/deskhand-bench-scrot.png "
-         "-resize '1456x819!' -quality 75 jpg:- | base64 -w0")
+def scrot_command(folder):
+    """scrot writes a file: into the desktop's own temporary folder, removed with it."""
+    png = shlex.quote(os.path.join(folder, "scrot.png"))
+    return (f"scrot -o -z {png} && convert {png} "
+            "-resize '1456x819!' -quality 75 jpg:- | base64 -w0")
+
+
 IMPORT = "import -silent -window root -resize '1456x819!' -quality 75 jpg:- | base64 -w0"
 SCREENSHOT = '{"action":"screenshot"}'
 REGION = '{"action":"screenshot_region","regionX":200,"regionY":150,"regionW":400,"regionH":300}'
@@ -159,7 +165,7 @@ def main():
             times["pillow"].append(pillow_times["whole"])
             times["encode"].append(pillow_times["encode"])
             if i % peer_every == 0:
-                times["scrot"].append(shell_ms(desk, SCROT))
+                times["scrot"].append(shell_ms(desk, scrot_command(desk.tmp)))
                 times["import"].append(shell_ms(desk, IMPORT))
         _, answer = daemon.timed(SCREENSHOT)
         peak_kib = daemon.peak_kib()

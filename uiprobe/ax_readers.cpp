@@ -23,6 +23,16 @@ AttributeValue* successfulValue(AttributeResult& result) {
 
 bool isNull(const AttributeValue& value) { return std::holds_alternative<platform::NullValue>(value); }
 
+// Composed with append: `"{" + text + ...` makes GCC 12 at -O3 warn of overlapping copies
+// (-Wrestrict) inside std::string, a false alarm that -Werror would turn into a failed build.
+std::string enclosed(char open, std::string_view first, std::string_view second, char close) {
+  std::string text(1, open);
+  text.append(first);
+  text.append(second);
+  text.push_back(close);
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> describeValue(const AttributeValue& value) {
@@ -32,11 +42,11 @@ std::optional<std::string> describeValue(const AttributeValue& value) {
         if constexpr (std::is_same_v<T, platform::NumberValue>) {
           return v.description.empty() ? numberDescription(v.value) : v.description;
         } else if constexpr (std::is_same_v<T, platform::PointValue>) {
-          return "{" + numberDescription(v.x) + ", " + numberDescription(v.y) + "}";
+          return enclosed('{', numberDescription(v.x) + ", ", numberDescription(v.y), '}');
         } else if constexpr (std::is_same_v<T, platform::SizeValue>) {
-          return "{" + numberDescription(v.width) + ", " + numberDescription(v.height) + "}";
+          return enclosed('{', numberDescription(v.width) + ", ", numberDescription(v.height), '}');
         } else if constexpr (std::is_same_v<T, platform::ElementListValue>) {
-          return "(" + std::to_string(v.elements.size()) + " elements)";
+          return enclosed('(', std::to_string(v.elements.size()), " elements", ')');
         } else if constexpr (std::is_same_v<T, platform::OtherValue>) {
           return v.description;
         } else {

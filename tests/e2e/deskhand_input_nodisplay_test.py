@@ -3,16 +3,19 @@ server that goes away while the daemon runs. Every request is still answered as 
 that cannot be made are dropped; the pointer reads as 0,0), nothing reaches standard error,
 and the daemon ends with status 0 at the end of its input.
 
-Usage: deskhand_input_nodisplay_test.py path/to/deskhand
+    /usr/bin/python3 deskhand_input_nodisplay_test.py path/to/deskhand
 """
 
 import os
 import signal
 import sys
 import time
+import unittest
 
-from deskhand_input_support import OK, Deskhand, check, run_tests
-from desktop import Desktop
+from deskhand_input_support import OK, Deskhand
+from desktop import Desktop, limit_run_time, unserved_display
+
+BINARY = None
 
 # Every input action, the refusals and the frame's own answers, with their exact responses.
 CONVERSATION = [
@@ -38,64 +41,46 @@ CONVERSATION = [
 ]
 
 
-def converse(daemon):
-    for request, response in CONVERSATION:
-        daemon.expect(request, response)
+class DeskhandWithoutDisplay(unittest.TestCase):
+    def converse(self, env, during=None):
+        """The whole conversation, then the end of input: every answer as usual, status 0 and
+        nothing on standard error. `during(daemon)` runs after the first requests."""
+        daemon = Deskhand(BINARY, env)
+        try:
+            if during:
+                during(daemon)
+            started = time.monotonic()
+            for request, response in CONVERSATION:
+                daemon.expect(request, response)
+            self.assertLess(time.monotonic() - started, 10, "answers slowed down")
+            status, stderr = daemon.finish()
+            self.assertEqual(status, 0)
+            self.assertEqual(stderr, b"")
+        finally:
+            daemon.kill()
 
+    def test_display_unset(self):
+        self.converse(environment_without_display())
 
-def finish_cleanly(daemon):
-    status, stderr = daemon.finish()
-    check(status == 0, f"exit status {status}")
-    check(stderr == b"", f"standard error: {stderr!r}")
+    def test_display_nobody_serves(self):
+        env = environment_without_display()
+        env["DISPLAY"] = unserved_display()
+        self.converse(env)
+
+    def test_server_goes_away(self):
+        with Desktop(window_manager=False, accessibility=False) as desk:
+            def kill_server(daemon):
+                daemon.expect('{"action":"move","x":7,"y":8}', OK)
+                daemon.expect('{"action":"cursor_position"}', '{"ok":true,"data":"7,8"}')
+                os.killpg(desk.server_pid, signal.SIGKILL)
+            self.converse(desk.env, kill_server)
 
 
 def environment_without_display():
     return {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 
 
-def test_display_unset(binary):
-    daemon = Deskhand(binary, environment_without_display())
-    try:
-        converse(daemon)
-        finish_cleanly(daemon)
-    finally:
-        daemon.kill()
-
-
-def test_display_nobody_serves(binary):
-    env = environment_without_display()
-    env["DISPLAY"] = ":731"  # no socket, no server
-    daemon = Deskhand(binary, env)
-    try:
-        converse(daemon)
-        finish_cleanly(daemon)
-    finally:
-        daemon.kill()
-
-
-def test_server_goes_away(binary):
-    with Desktop(window_manager=False, accessibility=False) as desk:
-        daemon = Deskhand(binary, desk.env)
-        try:
-            daemon.expect('{"action":"move","x":7,"y":8}', OK)
-            daemon.expect('{"action":"cursor_position"}', '{"ok":true,"data":"7,8"}')
-            xvfb = desk._procs[0]
-            os.killpg(xvfb.pid, signal.SIGKILL)
-            xvfb.wait()
-            started = time.monotonic()
-            converse(daemon)
-            check(time.monotonic() - started < 10, "answers slowed down without the server")
-            finish_cleanly(daemon)
-        finally:
-            daemon.kill()
-
-
-def main():
-    binary = sys.argv[1]
-    failed = run_tests([test_display_unset, test_display_nobody_serves, test_server_goes_away],
-                       binary)
-    sys.exit(1 if failed else 0)
-
-
 if __name__ == "__main__":
-    main()
+    limit_run_time()
+    BINARY = sys.argv[1]
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,8 +1,8 @@
-"""Shared pieces of deskhand's end-to-end input tests: the daemon behind its pipes, the GTK
-window that reports what reaches it, and independent views of the X server (xdotool, xmodmap).
+"""Shared pieces of deskhand's end-to-end tests: the daemon behind its pipes, the GTK window
+that reports what reaches it, independent views of the X server (xdotool, xmodmap), and the
+test case that shares one desktop and one daemon among its tests.
 """
 
-import faulthandler
 import json
 import os
 import queue
@@ -10,11 +10,12 @@ import subprocess
 import sys
 import threading
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from desktop import DEBIAN_PYTHON  # noqa: E402
+from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
 
 INPUT_APP = os.path.join(HERE, "deskhand_input_app.py")
 OK = '{"ok":true}'
@@ -177,17 +178,38 @@ def keymap(desk):
     return desk.run(["xmodmap", "-pke"], check=True).stdout
 
 
-def run_tests(tests, *args):
-    """Runs each test function with `args`; prints a line per test; returns the failures."""
-    # A hung test shows where it hangs instead of waiting for ctest's timeout.
-    faulthandler.dump_traceback_later(100, exit=True)
-    failed = 0
-    for test in tests:
-        started = time.monotonic()
+class DaemonOnDesktop(unittest.TestCase):
+    """One desktop and one daemon for all tests of the class (`self.desk`, `self.daemon`; the
+    reporting window as `self.app` unless `set_up_desktop` is overridden). After the last test
+    the daemon's input ends: it must exit with status 0, write nothing to standard error and
+    leave the keyboard map as it found it."""
+
+    binary = None  # the deskhand under test, set by the test program from its command line
+    desktop_options = {}
+
+    @classmethod
+    def set_up_desktop(cls):
+        cls.app = InputApp(cls.desk)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desk = Desktop(**cls.desktop_options)
+        cls.desk.start()
         try:
-            test(*args)
-            print(f"PASS {test.__name__} ({time.monotonic() - started:.1f}s)", flush=True)
-        except Exception as error:  # report every test, not just the first failure
-            failed += 1
-            print(f"FAIL {test.__name__}: {error!r}", flush=True)
-    return failed
+            cls.set_up_desktop()
+            cls.keymap_before = keymap(cls.desk)
+            cls.daemon = Deskhand(cls.binary, cls.desk.env)
+        except BaseException:
+            cls.desk.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            status, stderr = cls.daemon.finish()
+            check(status == 0, f"exit status {status}")
+            check(stderr == b"", f"deskhand wrote to standard error: {stderr!r}")
+            check(keymap(cls.desk) == cls.keymap_before, "keymap differs after the daemon ended")
+        finally:
+            cls.daemon.kill()
+            cls.desk.stop()

@@ -6,17 +6,32 @@
         desk.wait_accessible(app.pid)
         subprocess.run([...], env=desk.env)
 
-Starts Xvfb on a free display, a private session bus, the accessibility bus, a light window
-manager (jwm sets _NET_ACTIVE_WINDOW and does not burn CPU on keymap changes) and whatever
-applications the caller starts. Everything started here carries a marker in its environment,
-so teardown finds and ends every process of this desktop by pid, including the ones that the
-buses activated on their own.
+Starts Xvfb on a display it picks itself, a private session bus, the accessibility bus, a light
+window manager (jwm sets _NET_ACTIVE_WINDOW and does not burn CPU on keymap changes) and
+whatever applications the caller starts. HOME and the XDG folders point into the desktop's own
+temporary folder, so nothing it runs writes into the real home.
+
+A desktop never outlives its test. Everything started here carries a marker in its
+environment, and a reaper process (reaper.py) started with the desktop holds a pipe to the test
+process: when the pipe closes, because the desktop stopped or because the test died (ctest's
+timeout kills it outright, faulthandler's exit skips every cleanup), the reaper ends every
+process of the desktop, by pid and by marker (the ones the buses activated included), and
+removes its folder.
+
+Other desktop kinds (another compositor, real applications) live in modules of their own that
+import this one: start processes with `Desktop.spawn` or with `env=desk.env` (the marker finds
+them), and hand anything else to the reaper with `desk.reaper.adopt_pid(pid)` and
+`desk.reaper.adopt_dir(path)`. A `Reaper` also works alone, without a `Desktop`.
+
+A test program calls `limit_run_time()` first, so a hang ends with a traceback before ctest's
+own timeout.
 """
 
+import faulthandler
 import os
-import shutil
-import signal
+import select
 import subprocess
+import sys
 import tempfile
 import time
 import uuid
@@ -24,6 +39,9 @@ import uuid
 DEBIAN_PYTHON = "/usr/bin/python3"
 AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 MARKER = "DESKAGENT_DESKTOP_ID"
+REAPER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reaper.py")
+# Set by tests/e2e/CMakeLists.txt a little below each test's ctest TIMEOUT.
+TIME_LIMIT_VARIABLE = "DESKAGENT_E2E_TIME_LIMIT"
 
 _JWM_CONFIG = """<?xml version="1.0"?>
 <JWM>
@@ -36,8 +54,58 @@ _JWM_CONFIG = """<?xml version="1.0"?>
 """
 
 
+def limit_run_time(default=None):
+    """Dumps every thread's traceback and ends the process when the test program runs past its
+    limit (from the environment that ctest sets, else `default` seconds, else no limit). The
+    reaper then clears whatever desktop was running."""
+    limit = os.environ.get(TIME_LIMIT_VARIABLE, default)
+    if limit:
+        faulthandler.dump_traceback_later(float(limit), exit=True)
+
+
 class DesktopError(RuntimeError):
     pass
+
+
+class Reaper:
+    """The test's side of a reaper process (reaper.py): ends the processes carrying the marker
+    `marker_key`=`marker_value`, the adopted processes and the adopted folders once `close()`
+    is called or the test process ends, whichever comes first."""
+
+    def __init__(self, marker_key, marker_value, timeout=10):
+        self._proc = subprocess.Popen([sys.executable, REAPER, marker_key, marker_value],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, start_new_session=True)
+        # The first process forks the reaper off and ends at once.
+        self._proc.wait(timeout=timeout)
+        self._pipe = self._proc.stdin
+        self._answers = self._proc.stdout
+        if _read_line(self._answers, timeout) != b"ready\n":
+            self._pipe.close()
+            raise DesktopError("the reaper did not start")
+
+    def adopt_pid(self, pid):
+        """Ends the process group of `pid` (or the process alone) with the desktop, provided the
+        pid still names the same process then."""
+        started = _start_time(pid)
+        if started is not None:
+            self._send(f"pid {pid} {started}")
+
+    def adopt_dir(self, path):
+        """Removes the folder `path` with the desktop."""
+        self._send(f"dir {os.path.abspath(path)}")
+
+    def close(self, timeout=10):
+        """Ends everything now and waits until the reaper is done."""
+        if self._pipe.closed:
+            return
+        self._pipe.close()
+        _read_line(self._answers, timeout)  # the end of its output: it is done
+        self._answers.close()
+
+    def _send(self, line):
+        self._pipe.write(line.encode() + b"\n")
+        self._pipe.flush()
 
 
 class Desktop:
@@ -53,19 +121,15 @@ class Desktop:
         self.accessibility = accessibility
         self.env = None
         self.display = None
+        self.reaper = None
+        self.tmp = None
         self._id = uuid.uuid4().hex
         self._procs = []
-        self._bus_pid = None
-        self._tmp = tempfile.mkdtemp(prefix="desktop-")
 
     # -- lifecycle -------------------------------------------------------------------------
 
     def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
+        self.start()
         return self
 
     def __exit__(self, *exc):
@@ -73,51 +137,51 @@ class Desktop:
         return False
 
     def start(self):
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                             "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER")}
-        base[MARKER] = self._id
-        base["NO_AT_BRIDGE"] = "0"
-        base["GTK_A11Y"] = "atspi"
-        base["XDG_RUNTIME_DIR"] = self._tmp
-        base["HOME"] = base.get("HOME", self._tmp)
-        base["GDK_BACKEND"] = "x11"
-        base["NO_AT_BRIDGE"] = "0"
-        self.env = base
-        self._start_xvfb()
-        if self.monitors:
+        """Starts the desktop; on failure, whatever was started is gone when it raises."""
+        try:
+            self.reaper = Reaper(MARKER, self._id)
+            self.tmp = tempfile.mkdtemp(prefix="deskagent-desktop-")
+            self.reaper.adopt_dir(self.tmp)
+            self.env = self._environment()
+            self._start_xvfb()
             for name, w, h, x, y in self.monitors:
                 self.run(["xrandr", "--setmonitor", name, f"{w}/{w}x{h}/{h}+{x}+{y}", "none"],
                          check=True)
-        self._start_session_bus()
-        if self.accessibility:
-            self._start_accessibility_bus()
-        if self.window_manager:
-            self._start_window_manager()
+            self._start_session_bus()
+            if self.accessibility:
+                self._start_accessibility_bus()
+            if self.window_manager:
+                self._start_window_manager()
+        except BaseException:
+            self.stop()
+            raise
 
     def stop(self):
-        for proc in reversed(self._procs):
-            _terminate_group(proc.pid)
-        if self._bus_pid:
-            _kill(self._bus_pid, signal.SIGTERM)
-        # Whatever the buses activated (registry, bus daemons) carries our marker.
-        for pid in _pids_with_marker(MARKER, self._id):
-            _kill(pid, signal.SIGTERM)
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
-            alive = [p for p in self._procs if p.poll() is None] + \
-                _pids_with_marker(MARKER, self._id)
-            if not alive:
-                break
-            time.sleep(0.05)
+        """Ends every process of the desktop and removes its folder (through the reaper)."""
+        if self.reaper:
+            self.reaper.close()
         for proc in self._procs:
-            if proc.poll() is None:
-                _terminate_group(proc.pid, signal.SIGKILL)
-                proc.wait()
-        for pid in _pids_with_marker(MARKER, self._id):
-            _kill(pid, signal.SIGKILL)
+            try:
+                proc.wait(timeout=5)  # ended by the reaper; only collected here
+            except subprocess.TimeoutExpired:
+                pass
         self._procs = []
-        shutil.rmtree(self._tmp, ignore_errors=True)
+
+    def _environment(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
+                            "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER")}
+        env[MARKER] = self._id
+        env["NO_AT_BRIDGE"] = "0"
+        env["GTK_A11Y"] = "atspi"
+        env["GDK_BACKEND"] = "x11"
+        folders = {"HOME": "home", "XDG_RUNTIME_DIR": "runtime", "XDG_CONFIG_HOME": "config",
+                   "XDG_DATA_HOME": "data", "XDG_CACHE_HOME": "cache", "XDG_STATE_HOME": "state"}
+        for variable, name in folders.items():
+            path = os.path.join(self.tmp, name)
+            os.mkdir(path, 0o700)
+            env[variable] = path
+        return env
 
     # -- helpers for clients ---------------------------------------------------------------
 
@@ -133,6 +197,7 @@ class Desktop:
         kw.setdefault("stderr", subprocess.DEVNULL)
         proc = subprocess.Popen(argv, env=self.env, start_new_session=True, **kw)
         self._procs.append(proc)
+        self.reaper.adopt_pid(proc.pid)
         return proc
 
     def start_app(self, argv, **kw):
@@ -181,29 +246,23 @@ class Desktop:
 
     # -- parts ------------------------------------------------------------------------------
 
-    def _start_xvfb(self):
+    def _start_xvfb(self, timeout=10):
         read_fd, write_fd = os.pipe()
         argv = ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                 f"{self.width}x{self.height}x24", "-noreset", "-nolisten", "tcp",
                 "+extension", "Composite", "+extension", "RANDR"]
-        proc = subprocess.Popen(argv, env=self.env, pass_fds=(write_fd,),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
-        self._procs.append(proc)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 10
+        try:
+            self.spawn(argv, pass_fds=(write_fd,))
+        finally:
+            os.close(write_fd)
+        # Xvfb picks a free display itself and writes its number, then a line feed.
         with os.fdopen(read_fd, "rb") as reader:
-            while time.monotonic() < deadline and not number.endswith(b"\n"):
-                chunk = reader.read(1)
-                if not chunk:
-                    break
-                number += chunk
+            number = _read_line(reader, timeout)
         if not number.strip().isdigit():
-            raise DesktopError("Xvfb did not start")
+            raise DesktopError(f"Xvfb did not name its display within {timeout}s")
         self.display = ":" + number.decode().strip()
         self.env["DISPLAY"] = self.display
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + timeout
         while self.run(["xdpyinfo"], timeout=5).returncode != 0:
             if time.monotonic() > deadline:
                 raise DesktopError("Xvfb does not answer")
@@ -216,7 +275,7 @@ class Desktop:
         if len(lines) < 2:
             raise DesktopError("session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
-        self._bus_pid = int(lines[1])
+        self.reaper.adopt_pid(int(lines[1]))
 
     def _start_accessibility_bus(self):
         self.spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"])
@@ -224,7 +283,7 @@ class Desktop:
         self._wait_for_root_property("AT_SPI_BUS", "unix:", "accessibility bus")
 
     def _start_window_manager(self):
-        config = os.path.join(self._tmp, "jwmrc")
+        config = os.path.join(self.tmp, "jwmrc")
         with open(config, "w") as f:
             f.write(_JWM_CONFIG)
         self.spawn(["jwm", "-f", config])
@@ -241,37 +300,45 @@ class Desktop:
         raise DesktopError(f"{what} did not start")
 
 
-def _kill(pid, sig):
+def unserved_display():
+    """A display name that no X server serves now: the first number from a random start whose
+    socket and lock file are both missing."""
+    start = 1000 + int.from_bytes(os.urandom(2), "little") % 20000
+    for number in range(start, start + 1000):
+        if not os.path.exists(f"/tmp/.X11-unix/X{number}") and \
+                not os.path.exists(f"/tmp/.X{number}-lock"):
+            return f":{number}"
+    raise DesktopError("no unserved display number found")
+
+
+def _read_line(stream, timeout):
+    """Reads up to a line feed from a pipe, giving up after `timeout` seconds or at its end;
+    returns what came (empty when nothing did)."""
+    data = b""
+    deadline = time.monotonic() + timeout
+    fd = stream.fileno()
+    while not data.endswith(b"\n"):
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([fd], [], [], left)[0]:
+            break
+        chunk = os.read(fd, 1)
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def _start_time(pid):
     try:
-        os.kill(pid, sig)
-    except (ProcessLookupError, PermissionError):
-        pass
-
-
-def _terminate_group(pid, sig=signal.SIGTERM):
-    try:
-        os.killpg(pid, sig)
-    except (ProcessLookupError, PermissionError):
-        _kill(pid, sig)
-
-
-def _pids_with_marker(key, value):
-    needle = f"{key}={value}".encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                if needle in f.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            pass
-    return found
+        with open(f"/proc/{pid}/stat", "rb") as f:
+            return int(f.read().rsplit(b")", 1)[1].split()[19])
+    except (OSError, IndexError, ValueError):
+        return None
 
 
 if __name__ == "__main__":
     # A quick manual check: start a desktop with the widget factory and report what is up.
+    limit_run_time(60)
     with Desktop() as desk:
         app = desk.start_app(["gtk3-widget-factory"])
         win = desk.wait_window(app.pid)

@@ -23,7 +23,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
+from desktop import DEBIAN_PYTHON, Desktop, limit_run_time  # noqa: E402
 
 FAST = None
 REFERENCE = None
@@ -261,5 +261,6 @@ class FastReaderAgainstLibatspi(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    limit_run_time()
     FAST, REFERENCE = sys.argv[1], sys.argv[2]
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -16,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import MARKER, Desktop  # noqa: E402
+from desktop import MARKER, Desktop, limit_run_time  # noqa: E402
 
 UIPROBE = None
 APP_NAME = "gtk3-widget-factory"
@@ -280,5 +280,6 @@ class UiprobeWithoutWindowManager(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    UIPROBE = os.path.abspath(sys.argv.pop(1))
-    unittest.main(verbosity=2)
+    limit_run_time()
+    UIPROBE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
