@@ -276,9 +276,9 @@ const DbusAccessibility::WaylandPlacement& DbusAccessibility::waylandPlacementOf
 
   // The application's frame: the active one, else the first with a box.
   // Handles are copied out: requiring more facts may move the records.
-  const ElementRecord& application = *reader.require(reader.applicationRoot(), Fact::children);
-  if (!application.children.value) return placement;
-  const std::vector<ElementHandle> frames = *application.children.value;
+  const ElementRecord& root = *reader.require(reader.applicationRoot(), Fact::children);
+  if (!root.children.value) return placement;
+  const std::vector<ElementHandle> frames = *root.children.value;
   std::optional<ScreenBox> frame;
   ElementHandle frameHandle = 0;
   for (const ElementHandle candidate : frames) {

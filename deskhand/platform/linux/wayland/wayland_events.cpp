@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "deskhand/platform/linux/wayland/pointer_mapping.h"
+#include "deskhand/platform/linux/wayland/virtual_keyboard.h"
 #include "deskhand/platform/linux/wayland/wayland_key_source.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
