@@ -213,3 +213,18 @@ class DaemonOnDesktop(unittest.TestCase):
         finally:
             cls.daemon.kill()
             cls.desk.stop()
+
+
+def run_tests(tests, *args):
+    """Runs each test function with `args` on a desktop the caller owns (the Wayland tests share
+    one sway per program run); prints a line per test and returns the number that failed."""
+    failed = 0
+    for test in tests:
+        started = time.monotonic()
+        try:
+            test(*args)
+            print(f"PASS {test.__name__} ({time.monotonic() - started:.1f}s)", flush=True)
+        except Exception as error:  # report every test, not just the first failure
+            failed += 1
+            print(f"FAIL {test.__name__}: {error!r}", flush=True)
+    return failed

@@ -24,8 +24,37 @@ import tempfile
 import time
 import uuid
 
-from desktop import (AT_SPI_BUS_LAUNCHER, DEBIAN_PYTHON, MARKER, DesktopError, _kill,  # noqa: F401
-                     _pids_with_marker, _terminate_group)
+from desktop import AT_SPI_BUS_LAUNCHER, DEBIAN_PYTHON, MARKER, DesktopError  # noqa: F401
+
+
+def _kill(pid, sig):
+    try:
+        os.kill(pid, sig)
+    except (ProcessLookupError, PermissionError):
+        pass
+
+
+def _terminate_group(pid, sig=signal.SIGTERM):
+    try:
+        os.killpg(pid, sig)
+    except (ProcessLookupError, PermissionError):
+        _kill(pid, sig)
+
+
+def _pids_with_marker(key, value):
+    """The processes whose environment carries `key`=`value` (what this desktop started)."""
+    needle = f"{key}={value}".encode()
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if needle in f.read().split(b"\0"):
+                    found.append(int(entry))
+        except OSError:
+            pass
+    return found
 
 NOBODY = 65534
 OUTPUTS = (("HEADLESS-1", 1920, 1080, 0, 0), ("HEADLESS-2", 1280, 720, 1920, 0))

@@ -152,10 +152,15 @@ class UiprobeOnGtk(unittest.TestCase):
         lines = out.splitlines()
         self.assertTrue(out.endswith("\n"))
         self.assertTrue(lines[0].startswith("[0] AXWindow"), lines[0])
+        in_value = False  # a line break inside a value continues it on the next line, unindented
         for line in lines:
             m = TEXT_LINE.match(line)
+            if m is None and in_value:
+                in_value = not line.endswith('")')
+                continue
             self.assertTrue(m, line)
             self.assertEqual(len(m["indent"]) // 2, m["id"].count("."), line)
+            in_value = 'val="' in line and not line.endswith('")')
         self.assertTrue(any(re.search(r'\] AXButton "Close" \(enabled, \d+x\d+ @\d+,\d+\)$', line)
                             for line in lines), out)
 
