@@ -25,6 +25,7 @@ import time
 import uuid
 
 from desktop import AT_SPI_BUS_LAUNCHER, DEBIAN_PYTHON, MARKER, DesktopError  # noqa: F401
+from reaper import marked_pids
 
 
 def _kill(pid, sig):
@@ -43,18 +44,8 @@ def _terminate_group(pid, sig=signal.SIGTERM):
 
 def _pids_with_marker(key, value):
     """The processes whose environment carries `key`=`value` (what this desktop started)."""
-    needle = f"{key}={value}".encode()
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                if needle in f.read().split(b"\0"):
-                    found.append(int(entry))
-        except OSError:
-            pass
-    return found
+    return marked_pids(f"{key}={value}".encode())
+
 
 NOBODY = 65534
 OUTPUTS = (("HEADLESS-1", 1920, 1080, 0, 0), ("HEADLESS-2", 1280, 720, 1920, 0))
