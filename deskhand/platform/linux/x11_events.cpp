@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "deskhand/platform/linux/mouse_event_button.h"
 #include "deskhand/platform/linux/x11_fake_input.h"
 #include "deskhand/platform/linux/x11_key_source.h"
 
@@ -24,35 +25,18 @@ std::optional<int16_t> pixelOf(double coordinate) {
   return static_cast<int16_t>(clamped);
 }
 
-std::optional<uint8_t> buttonOf(const MouseEvent& event) {
-  switch (event.type) {
-    case MouseEventType::LeftMouseDown:
-    case MouseEventType::LeftMouseUp:
+std::optional<uint8_t> nativeButtonOf(const MouseEvent& event) {
+  const std::optional<MouseButton> button = buttonOf(event);
+  if (!button) return std::nullopt;
+  switch (*button) {
+    case MouseButton::Left:
       return BUTTON_LEFT;
-    case MouseEventType::RightMouseDown:
-    case MouseEventType::RightMouseUp:
+    case MouseButton::Right:
       return BUTTON_RIGHT;
-    case MouseEventType::OtherMouseDown:
-    case MouseEventType::OtherMouseUp:
-      switch (event.button) {
-        case MouseButton::Left:
-          return BUTTON_LEFT;
-        case MouseButton::Right:
-          return BUTTON_RIGHT;
-        case MouseButton::Center:
-          return BUTTON_MIDDLE;
-      }
-      return std::nullopt;
-    case MouseEventType::MouseMoved:
-    case MouseEventType::LeftMouseDragged:
-      return std::nullopt;
+    case MouseButton::Center:
+      return BUTTON_MIDDLE;
   }
   return std::nullopt;
-}
-
-bool isPress(MouseEventType type) {
-  return type == MouseEventType::LeftMouseDown || type == MouseEventType::RightMouseDown ||
-         type == MouseEventType::OtherMouseDown;
 }
 
 void clickWheel(xcb_connection_t* c, uint8_t button, int64_t lines) {
@@ -110,7 +94,7 @@ void X11Events::postMouse(const MouseEvent& event) {
   const auto x = pixelOf(event.point.x);
   const auto y = pixelOf(event.point.y);
   if (!x || !y) return;
-  const auto button = buttonOf(event);
+  const auto button = nativeButtonOf(event);
   const bool press = isPress(event.type);
   // A server that stopped answering gets releases only: what it takes later must not press.
   if (!connection_.responsive() && (!button || press)) return;

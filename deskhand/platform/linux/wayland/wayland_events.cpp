@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "deskhand/platform/linux/mouse_event_button.h"
 #include "deskhand/platform/linux/wayland/pointer_mapping.h"
 #include "deskhand/platform/linux/wayland/virtual_keyboard.h"
 #include "deskhand/platform/linux/wayland/wayland_key_source.h"
@@ -16,35 +17,18 @@ namespace {
 
 constexpr auto EXIT_RELEASE_TIMEOUT = std::chrono::milliseconds(80);
 
-std::optional<uint32_t> buttonOf(const MouseEvent& event) {
-  switch (event.type) {
-    case MouseEventType::LeftMouseDown:
-    case MouseEventType::LeftMouseUp:
+std::optional<uint32_t> nativeButtonOf(const MouseEvent& event) {
+  const std::optional<MouseButton> button = buttonOf(event);
+  if (!button) return std::nullopt;
+  switch (*button) {
+    case MouseButton::Left:
       return BTN_LEFT;
-    case MouseEventType::RightMouseDown:
-    case MouseEventType::RightMouseUp:
+    case MouseButton::Right:
       return BTN_RIGHT;
-    case MouseEventType::OtherMouseDown:
-    case MouseEventType::OtherMouseUp:
-      switch (event.button) {
-        case MouseButton::Left:
-          return BTN_LEFT;
-        case MouseButton::Right:
-          return BTN_RIGHT;
-        case MouseButton::Center:
-          return BTN_MIDDLE;
-      }
-      return std::nullopt;
-    case MouseEventType::MouseMoved:
-    case MouseEventType::LeftMouseDragged:
-      return std::nullopt;
+    case MouseButton::Center:
+      return BTN_MIDDLE;
   }
   return std::nullopt;
-}
-
-bool isPress(MouseEventType type) {
-  return type == MouseEventType::LeftMouseDown || type == MouseEventType::RightMouseDown ||
-         type == MouseEventType::OtherMouseDown;
 }
 
 std::optional<Rect> layoutOf(const WaylandSession& session) {
@@ -94,7 +78,7 @@ void WaylandEvents::postMouse(const MouseEvent& event) {
     }
     // NOTE: the protocol has no click count; clients count clicks by timing, as on X11, and the
     // core's presses of a double or triple click come close enough together.
-    if (const auto button = buttonOf(event)) {
+    if (const auto button = nativeButtonOf(event)) {
       auto& held = session->heldButtons();
       if (isPress(event.type)) {
         zwlr_virtual_pointer_v1_button(session->pointer(), time, *button, WL_POINTER_BUTTON_STATE_PRESSED);
