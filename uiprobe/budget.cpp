@@ -6,9 +6,5 @@ RunBudget::RunBudget(platform::Clock& clock) : clock_(clock), startTime_(clock.m
 
 bool RunBudget::timedOut() const { return clock_.monotonicNanos() - startTime_ > hardTimeoutNs; }
 
-uint64_t RunBudget::remainingNanos() const {
-  const uint64_t elapsed = clock_.monotonicNanos() - startTime_;
-  return elapsed >= hardTimeoutNs ? 0 : hardTimeoutNs - elapsed;
-}
 
 }  // namespace uiprobe

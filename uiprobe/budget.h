@@ -18,8 +18,6 @@ class RunBudget {
   // True once more than hardTimeoutNs have passed since `startTime` (strictly more; the
   // difference is unsigned, so a clock that steps back reads as a long time).
   bool timedOut() const;
-  // Nanoseconds left before timedOut() turns true; 0 once it has.
-  uint64_t remainingNanos() const;
   // The monotonic time at which timedOut() turns true, on the platform clock.
   uint64_t deadlineNanos() const { return startTime_ + hardTimeoutNs; }
 

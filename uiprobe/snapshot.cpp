@@ -63,8 +63,6 @@ int runSnapshot(std::span<const std::string> args, platform::Platform& platform,
   }
 
   platform::Accessibility& ax = platform.accessibility();
-  // A target that stops answering must not hold one request past the run's end.
-  ax.limitRequestWait(budget.remainingNanos());
   const std::optional<std::vector<platform::ElementHandle>> windows = readWindows(ax, app->pid);
   if (!windows) {
     writeAll(out, json ? snapshotDocument(*app, platform.clock().wallSeconds(), 0, Forest{}) : noWindowsText(*app));

@@ -34,12 +34,13 @@ class MacAccessibilityPlatform final : public Platform {
   Accessibility& accessibility() override { return accessibility_; }
   Workspace& workspace() override { return workspace_; }
   Clock& clock() override { return clock_; }
+  void setRunDeadline(uint64_t monotonicNanos) override { accessibility_.setRunDeadline(monotonicNanos); }
   fake::FakeWorkspace& fakeWorkspace() { return workspace_; }
 
  private:
   fake::FakeClock clock_;
   fake::FakeWorkspace workspace_{clock_};
-  MacAccessibility accessibility_;
+  MacAccessibility accessibility_{clock_};
 };
 
 AttributeReply text(std::string value) {
@@ -167,7 +168,8 @@ TEST(MessagingTimeout, TheRemainderInSecondsNeverBelowFiveMilliseconds) {
 }
 
 TEST_F(MacAccessibilityTest, OnlyTheFirstLimitCounts) {
-  MacAccessibility accessibility;
+  fake::FakeClock clock;
+  MacAccessibility accessibility{clock};
   accessibility.limitRequestWait(300 * MS);
   accessibility.limitRequestWait(100 * MS);
   EXPECT_EQ(log(), (Lines{"create system-wide #1", "messaging timeout #1 (system-wide) 0.3s"}));

@@ -178,20 +178,6 @@ TEST_F(Snapshot, TheBudgetCountsFromTheStartOfTheRun) {
   EXPECT_EQ(text.out, "");
 }
 
-TEST_F(Snapshot, NoRequestMayWaitPastTheBudget) {
-  textEditWith({untitledWindow()});
-  // What the application lookup left of the budget, set before the first request.
-  fake.fakeWorkspace.lookupCostNs = 120 * MS;
-  runUiprobe(fake);
-  fake.fakeWorkspace.lookupCostNs = 500 * MS + 1;
-  runUiprobe(fake);
-  const auto& limits = fake.fakeAccessibility.requestWaitLimits;
-  ASSERT_EQ(limits.size(), 2u);
-  EXPECT_EQ(limits[0].nanos, 380 * MS);
-  EXPECT_EQ(limits[0].readsBefore, 0u);
-  EXPECT_EQ(limits[1].nanos, 0u);
-}
-
 TEST_F(Snapshot, TheBudgetStopsBeforeTheNextWindow) {
   // Each titled window without box or children costs 8 reads; at 35 ms each, 280 ms a window.
   textEditWith({window("A").cost(35 * MS), window("B").cost(35 * MS), window("C").cost(35 * MS)});

@@ -74,10 +74,6 @@ class Accessibility {
   // Copies one attribute ("AXRole", "AXChildren", "AXWindows", ...). A synchronous request
   // to the target application; it may take long, and never throws.
   virtual AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) = 0;
-  // Called once, before the first copy: no single request may wait for the target application
-  // longer than `nanos` from now on. A backend whose requests already carry the run's deadline
-  // needs nothing more.
-  virtual void limitRequestWait(uint64_t nanos) { (void)nanos; }
 };
 
 }  // namespace uiprobe::platform

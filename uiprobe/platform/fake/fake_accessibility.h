@@ -24,8 +24,6 @@ class FakeAccessibility final : public Accessibility {
   // Advances the clock by the element's read cost; an attribute never scripted fails with
   // AX_ATTRIBUTE_UNSUPPORTED, an unknown handle with AX_INVALID_ELEMENT.
   AttributeResult copyAttribute(ElementHandle element, std::string_view attribute) override;
-  // Records the limit, with the number of reads made before it.
-  void limitRequestWait(uint64_t nanos) override { requestWaitLimits.push_back({nanos, reads.size()}); }
 
   // Scripting, handle by handle (for shapes a blueprint cannot express: cycles, shared elements).
   ElementHandle newElement();
@@ -45,11 +43,6 @@ class FakeAccessibility final : public Accessibility {
   };
   std::vector<Read> reads;   // every copyAttribute call, in order, when recordReads is on
   bool recordReads = true;   // off for benchmarks
-  struct WaitLimit {
-    uint64_t nanos;
-    std::size_t readsBefore;
-  };
-  std::vector<WaitLimit> requestWaitLimits;
 
  private:
   struct Element {

@@ -22,6 +22,12 @@ void MacAccessibility::limitRequestWait(uint64_t nanos) {
 }
 
 ElementHandle MacAccessibility::applicationElement(int32_t pid) {
+  // The first request of a run comes after this: a target that stops answering must not hold
+  // one request past the run's end.
+  if (runDeadline_) {
+    const uint64_t now = clock_.monotonicNanos();
+    limitRequestWait(*runDeadline_ > now ? *runDeadline_ - now : 0);
+  }
   try {
     return elements_.adopt(adoptCf(AXUIElementCreateApplication(static_cast<pid_t>(pid))));
   } catch (...) {

@@ -113,8 +113,16 @@ TEST(AttributeValue, AListHoldingAnythingButElementsIsDescribedAndEntersNothing)
   EXPECT_EQ(elements.find(1), nullptr);
 }
 
+// A clock for readers that are never given a deadline.
+class StillClock final : public Clock {
+ public:
+  uint64_t monotonicNanos() override { return 0; }
+  double wallSeconds() override { return 0; }
+};
+
 TEST(MacAccessibility, HandlesNeverIssuedAndNamesThatAreNotUtf8FailWithoutAsking) {
-  MacAccessibility accessibility;
+  StillClock clock;
+  MacAccessibility accessibility{clock};
   EXPECT_EQ(accessibility.copyAttribute(0, "AXRole").error, AX_INVALID_ELEMENT);
   EXPECT_EQ(accessibility.copyAttribute(12345, "AXRole").error, AX_INVALID_ELEMENT);
   const ElementHandle application = accessibility.applicationElement(getpid());

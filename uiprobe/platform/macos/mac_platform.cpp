@@ -15,11 +15,12 @@ class MacPlatform final : public Platform {
   Accessibility& accessibility() override { return accessibility_; }
   Workspace& workspace() override { return workspace_; }
   Clock& clock() override { return clock_; }
+  void setRunDeadline(uint64_t monotonicNanos) override { accessibility_.setRunDeadline(monotonicNanos); }
 
  private:
   mac::MacClock clock_;
   mac::MacWorkspace workspace_;
-  mac::MacAccessibility accessibility_;
+  mac::MacAccessibility accessibility_{clock_};
 };
 
 }  // namespace
