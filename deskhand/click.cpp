@@ -40,7 +40,8 @@ void handleClick(Context& context, const Command& command) {
       clock.sleepMicros(CLICK_HOLD_US);
     }
   } else if (clickType == "middle") {
-    doClick(context, x, y, ClickSpec{MouseButton::Center, MouseEventType::OtherMouseDown, MouseEventType::OtherMouseUp});
+    doClick(context, x, y,
+            ClickSpec{MouseButton::Center, MouseEventType::OtherMouseDown, MouseEventType::OtherMouseUp});
   } else {
     doClick(context, x, y);
   }

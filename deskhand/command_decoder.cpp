@@ -211,8 +211,7 @@ class CommandBuilder {
           markBad();
         }
         break;
-      default:
-        markBad();
+      default: markBad();
     }
     return true;
   }

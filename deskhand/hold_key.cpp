@@ -35,7 +35,8 @@ void handleHoldKey(Context& context, const Command& command) {
   }
   for (const uint16_t code : codes) source->post(platform::KeyEvent{code, true, std::nullopt, 0});
   context.platform.clock().sleepMicros(hold);
-  for (auto code = codes.rbegin(); code != codes.rend(); ++code) source->post(platform::KeyEvent{*code, false, std::nullopt, 0});
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+    source->post(platform::KeyEvent{*code, false, std::nullopt, 0});
   context.out.respondOk();
 }
 

@@ -15,11 +15,10 @@ namespace deskhand {
 // Virtual key codes (macOS numbering) of the named keys. No name is a single character, and
 // no code is 0: code 0 is what a key event carries when its text alone says what it types.
 inline constexpr std::array<std::pair<std::string_view, uint16_t>, 27> KEY_CODES{{
-    {"enter", 36},  {"return", 36},    {"tab", 48},      {"space", 49}, {"escape", 53}, {"delete", 51},
-    {"backspace", 51}, {"up", 126},    {"down", 125},    {"left", 123}, {"right", 124}, {"home", 115},
-    {"end", 119},   {"pageup", 116},   {"pagedown", 121}, {"f1", 122},  {"f2", 120},    {"f3", 99},
-    {"f4", 118},    {"f5", 96},        {"f6", 97},       {"f7", 98},    {"f8", 100},    {"f9", 101},
-    {"f10", 109},   {"f11", 103},      {"f12", 111},
+    {"enter", 36},     {"return", 36}, {"tab", 48},   {"space", 49},  {"escape", 53}, {"delete", 51}, {"backspace", 51},
+    {"up", 126},       {"down", 125},  {"left", 123}, {"right", 124}, {"home", 115},  {"end", 119},   {"pageup", 116},
+    {"pagedown", 121}, {"f1", 122},    {"f2", 120},   {"f3", 99},     {"f4", 118},    {"f5", 96},     {"f6", 97},
+    {"f7", 98},        {"f8", 100},    {"f9", 101},   {"f10", 109},   {"f11", 103},   {"f12", 111},
 }};
 
 // Event flag masks of the modifier names. "meta" is the Command key.

@@ -14,8 +14,9 @@ namespace deskhand {
 namespace {
 
 const platform::Display* findDisplay(const platform::ShareableContent& content, uint32_t displayID) {
-  const auto found = std::find_if(content.displays.begin(), content.displays.end(),
-                                  [displayID](const platform::Display& display) { return display.displayID == displayID; });
+  const auto found =
+      std::find_if(content.displays.begin(), content.displays.end(),
+                   [displayID](const platform::Display& display) { return display.displayID == displayID; });
   return found != content.displays.end() ? &*found : nullptr;
 }
 
@@ -43,9 +44,8 @@ std::vector<platform::RunningApplication> excludedApplicationsFor(const platform
 
 std::optional<platform::Image> captureImageSync(Context& context, platform::CaptureRequest request) {
   auto pending = std::make_shared<platform::PendingResult<platform::Image>>();
-  context.platform.screen().captureImage(std::move(request), [pending](std::optional<platform::Image> image) {
-    pending->complete(std::move(image));
-  });
+  context.platform.screen().captureImage(
+      std::move(request), [pending](std::optional<platform::Image> image) { pending->complete(std::move(image)); });
   return awaitResult(context.platform, *pending, CAPTURE_DEADLINE_NANOS);
 }
 

@@ -44,7 +44,8 @@ std::optional<double> Arguments::number(std::string_view name, double low, doubl
   if (!value) return std::nullopt;
   const auto parsed = numberFrom(*value);
   if (!parsed || *parsed < low || *parsed > high) {
-    fail(std::string(name) + " must be a number from " + numberText(low) + " to " + numberText(high) + ", not " + value->dump() + ".");
+    fail(std::string(name) + " must be a number from " + numberText(low) + " to " + numberText(high) + ", not " +
+         value->dump() + ".");
     return std::nullopt;
   }
   return parsed;
@@ -54,9 +55,10 @@ std::optional<int64_t> Arguments::integer(std::string_view name, int64_t low, in
   const Json* value = find(name);
   if (!value) return std::nullopt;
   const auto parsed = numberFrom(*value);
-  if (!parsed || std::floor(*parsed) != *parsed || *parsed < static_cast<double>(low) || *parsed > static_cast<double>(high)) {
-    fail(std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-         value->dump() + ".");
+  if (!parsed || std::floor(*parsed) != *parsed || *parsed < static_cast<double>(low) ||
+      *parsed > static_cast<double>(high)) {
+    fail(std::string(name) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+         ", not " + value->dump() + ".");
     return std::nullopt;
   }
   return static_cast<int64_t>(*parsed);
@@ -101,7 +103,8 @@ void Arguments::allowOnly(const Json& inputSchema) {
     if (properties.contains(name)) continue;
     std::string known;
     for (const auto& [property, schema] : properties.items()) known += (known.empty() ? "" : ", ") + property;
-    fail("unknown argument \"" + name + "\"; this tool takes " + (known.empty() ? std::string("no arguments") : known) + ".");
+    fail("unknown argument \"" + name + "\"; this tool takes " + (known.empty() ? std::string("no arguments") : known) +
+         ".");
     return;
   }
 }

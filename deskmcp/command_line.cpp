@@ -9,9 +9,10 @@
 namespace deskmcp {
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std::string& version) {
-  CLI::App app("deskmcp: the desktop (screenshots, accessibility snapshots, pointer and keyboard) as Model Context "
-               "Protocol tools over stdio. It runs deskhand and uiprobe, found next to its own binary by default.",
-               "deskmcp");
+  CLI::App app(
+      "deskmcp: the desktop (screenshots, accessibility snapshots, pointer and keyboard) as Model Context "
+      "Protocol tools over stdio. It runs deskhand and uiprobe, found next to its own binary by default.",
+      "deskmcp");
   app.set_version_flag("--version", "deskmcp " + version);
   CommandLine options;
   std::string profile = "standard";
@@ -21,7 +22,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, const std:
   std::string names;
   for (const ToolSpec& tool : toolTable()) names += (names.empty() ? "" : ",") + std::string(tool.name);
   app.add_option("--tools", tools, "comma-separated tools to expose (default: all): " + names);
-  app.add_option("--profile", profile, "image limits: standard (long edge 1568 px, 1568 tiles) or high (2576 px, 4784 tiles)")
+  app.add_option("--profile", profile,
+                 "image limits: standard (long edge 1568 px, 1568 tiles) or high (2576 px, 4784 tiles)")
       ->check(CLI::IsMember({"standard", "high"}));
   try {
     app.parse(argc, argv);

@@ -32,7 +32,9 @@ DeskhandResult DeskhandClient::request(const nlohmann::json& request, std::chron
   if (outcome != ReadOutcome::Line) {
     result.failure = outcome == ReadOutcome::Cancelled ? DeskhandFailure::Cancelled : DeskhandFailure::Restarted;
     std::cerr << "deskmcp: deskhand "
-              << (outcome == ReadOutcome::Timeout ? "missed its deadline" : outcome == ReadOutcome::Closed ? "exited" : "was interrupted")
+              << (outcome == ReadOutcome::Timeout  ? "missed its deadline"
+                  : outcome == ReadOutcome::Closed ? "exited"
+                                                   : "was interrupted")
               << "; ending it\n";
     end();
     return result;
@@ -45,8 +47,10 @@ DeskhandResult DeskhandClient::request(const nlohmann::json& request, std::chron
   }
   DeskhandAnswer parsed;
   parsed.ok = answer["ok"].get<bool>();
-  if (const auto error = answer.find("error"); error != answer.end() && error->is_string()) parsed.error = error->get<std::string>();
-  if (const auto data = answer.find("data"); data != answer.end() && data->is_string()) parsed.data = data->get<std::string>();
+  if (const auto error = answer.find("error"); error != answer.end() && error->is_string())
+    parsed.error = error->get<std::string>();
+  if (const auto data = answer.find("data"); data != answer.end() && data->is_string())
+    parsed.data = data->get<std::string>();
   result.answer = std::move(parsed);
   return result;
 }

@@ -23,9 +23,9 @@ struct DeskhandAnswer {
 };
 
 enum class DeskhandFailure {
-  Restarted,    // it timed out, died or could not be written to; it has been ended
-  NotStarted,   // the program could not be started
-  Cancelled,    // the caller's cancel signal cut the wait short (the child was ended)
+  Restarted,   // it timed out, died or could not be written to; it has been ended
+  NotStarted,  // the program could not be started
+  Cancelled,   // the caller's cancel signal cut the wait short (the child was ended)
 };
 
 struct DeskhandResult {

@@ -34,10 +34,8 @@ std::variant<DeskhandAnswer, ToolResult> askDeskhand(ToolEnvironment& env, const
   switch (result.failure) {
     case DeskhandFailure::NotStarted:
       return errorResult("the input daemon (deskhand) could not be started; check the --deskhand path of this server.");
-    case DeskhandFailure::Cancelled:
-      return errorResult("cancelled");
-    case DeskhandFailure::Restarted:
-      break;
+    case DeskhandFailure::Cancelled: return errorResult("cancelled");
+    case DeskhandFailure::Restarted: break;
   }
   return errorResult(std::string(RESTARTED));
 }
@@ -46,7 +44,8 @@ std::variant<DeskhandAnswer, ToolResult> askDeskhandOk(ToolEnvironment& env, con
                                                        std::chrono::milliseconds timeout, const CancelSignal& cancel) {
   auto answer = askDeskhand(env, request, timeout, cancel);
   if (auto* got = std::get_if<DeskhandAnswer>(&answer); got && !got->ok) {
-    return errorResult("the input daemon refused " + request.value("action", std::string("the request")) + ": " + got->error);
+    return errorResult("the input daemon refused " + request.value("action", std::string("the request")) + ": " +
+                       got->error);
   }
   return answer;
 }
@@ -94,21 +93,27 @@ std::variant<Screenshot, ToolResult> takeScreenshot(ToolEnvironment& env, std::o
       if (candidate.id == *displayId) display = &candidate;
       ids += (ids.empty() ? "" : ", ") + std::to_string(candidate.id);
     }
-    if (!display) return errorResult("no display has the id " + std::to_string(*displayId) + "; the displays are " + ids + ".");
+    if (!display)
+      return errorResult("no display has the id " + std::to_string(*displayId) + "; the displays are " + ids + ".");
   }
-  const ImageSize size = fitToProfile(static_cast<double>(display->width), static_cast<double>(display->height), env.profile);
+  const ImageSize size =
+      fitToProfile(static_cast<double>(display->width), static_cast<double>(display->height), env.profile);
   Screenshot shot;
   for (const int quality : QUALITIES) {
     auto answer = askDeskhandOk(env,
-                                Json{{"action", "screenshot"}, {"displayId", display->id}, {"width", size.width},
-                                     {"height", size.height}, {"quality", quality}},
+                                Json{{"action", "screenshot"},
+                                     {"displayId", display->id},
+                                     {"width", size.width},
+                                     {"height", size.height},
+                                     {"quality", quality}},
                                 env.deadlines.screenshot, cancel);
     if (auto* failed = std::get_if<ToolResult>(&answer)) return std::move(*failed);
     shot.base64 = std::get<DeskhandAnswer>(answer).data.value_or("");
     shot.quality = quality;
     if (shot.base64.size() <= MAX_BASE64_BYTES) break;
   }
-  if (shot.base64.size() > MAX_BASE64_BYTES) return errorResult("the screenshot stays above 900 KB even at JPEG quality 10.");
+  if (shot.base64.size() > MAX_BASE64_BYTES)
+    return errorResult("the screenshot stays above 900 KB even at JPEG quality 10.");
   Frame frame;
   frame.displayId = display->id;
   frame.originX = static_cast<double>(display->originX);
@@ -125,7 +130,8 @@ std::variant<Screenshot, ToolResult> takeScreenshot(ToolEnvironment& env, std::o
 std::variant<const Frame*, ToolResult> currentFrame(ToolEnvironment& env, const std::optional<std::string>& frameId,
                                                     const CancelSignal& cancel) {
   const Frame* frame = frameId ? env.frames.find(*frameId) : env.frames.latest();
-  if (!frame && frameId) return errorResult("unknown frame \"" + *frameId + "\": take a new screenshot and use its frame.");
+  if (!frame && frameId)
+    return errorResult("unknown frame \"" + *frameId + "\": take a new screenshot and use its frame.");
   if (!frame) {
     return errorResult(
         "no screenshot yet: take a screenshot first, since coordinates are pixels of the latest screenshot "
@@ -139,14 +145,18 @@ std::variant<const Frame*, ToolResult> currentFrame(ToolEnvironment& env, const 
   return frame;
 }
 
-std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std::string& element, const CancelSignal& cancel) {
+std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std::string& element,
+                                                const CancelSignal& cancel) {
   const auto ref = parseElementRef(element);
-  if (!ref) return errorResult("element must look like \"s1:0.0.2\" (a snapshot id, a colon, an element id), not \"" + element + "\".");
+  if (!ref)
+    return errorResult("element must look like \"s1:0.0.2\" (a snapshot id, a colon, an element id), not \"" + element +
+                       "\".");
   const Snapshot* snapshot = env.snapshots.find(ref->snapshotId);
   if (!snapshot) return errorResult(std::string(STALE_ELEMENT) + " (no snapshot " + ref->snapshotId + " is kept).");
   const auto node = snapshot->nodes.find(ref->nodeId);
   if (node == snapshot->nodes.end()) {
-    return errorResult("snapshot " + snapshot->id + " has no element " + ref->nodeId + ": use an id in brackets from its text.");
+    return errorResult("snapshot " + snapshot->id + " has no element " + ref->nodeId +
+                       ": use an id in brackets from its text.");
   }
   if (!node->second.bbox) {
     return errorResult(std::string(STALE_ELEMENT) + " (element " + element +
@@ -156,7 +166,8 @@ std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std:
   const UiprobeRun run = runUiprobe(env.uiprobePath, snapshot->arguments, &cancel, env.deadlines.uiprobe);
   if (run.outcome != UiprobeRun::Outcome::Done) {
     return errorResult("could not re-read element " + element + " (the accessibility reader " +
-                       (run.outcome == UiprobeRun::Outcome::TimedOut ? "took longer than 2 s" : "did not run") + "); try again.");
+                       (run.outcome == UiprobeRun::Outcome::TimedOut ? "took longer than 2 s" : "did not run") +
+                       "); try again.");
   }
   const auto nodes = snapshotNodes(Json::parse(run.output, nullptr, false));
   const SnapshotNode* now = nullptr;
@@ -169,12 +180,12 @@ std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std:
   }
   const auto centre = boxCentre(*then.bbox);
   return Target{{centre[0], centre[1]},
-                "element " + element + " (" + then.role + (then.name ? " \"" + *then.name + "\"" : "") + ") at screen point " +
-                    pointText(centre[0], centre[1])};
+                "element " + element + " (" + then.role + (then.name ? " \"" + *then.name + "\"" : "") +
+                    ") at screen point " + pointText(centre[0], centre[1])};
 }
 
-std::variant<Target, ToolResult> resolveTarget(ToolEnvironment& env, Arguments& args, const char* xName, const char* yName,
-                                               bool allowElement, const CancelSignal& cancel) {
+std::variant<Target, ToolResult> resolveTarget(ToolEnvironment& env, Arguments& args, const char* xName,
+                                               const char* yName, bool allowElement, const CancelSignal& cancel) {
   const auto element = allowElement ? args.text("element") : std::nullopt;
   const auto x = args.number(xName, -1e6, 1e6);
   const auto y = args.number(yName, -1e6, 1e6);
@@ -195,10 +206,12 @@ std::variant<Target, ToolResult> resolveTarget(ToolEnvironment& env, Arguments& 
   const Frame& frame = *std::get<const Frame*>(current);
   const auto point = frame.toScreen(*x, *y);
   if (!point) {
-    return errorResult(std::string(xName) + "," + yName + " " + pointText(*x, *y) + " lies outside frame " + frame.id + ", which is " +
-                       std::to_string(frame.image.width) + "x" + std::to_string(frame.image.height) + " pixels.");
+    return errorResult(std::string(xName) + "," + yName + " " + pointText(*x, *y) + " lies outside frame " + frame.id +
+                       ", which is " + std::to_string(frame.image.width) + "x" + std::to_string(frame.image.height) +
+                       " pixels.");
   }
-  return Target{*point, "pixel " + pointText(*x, *y) + " of frame " + frame.id + " = screen point " + pointText(point->x, point->y)};
+  return Target{*point, "pixel " + pointText(*x, *y) + " of frame " + frame.id + " = screen point " +
+                            pointText(point->x, point->y)};
 }
 
 }  // namespace deskmcp

@@ -59,7 +59,8 @@ std::variant<Target, ToolResult> resolveTarget(ToolEnvironment& env, Arguments& 
                                                const char* yName, bool allowElement, const CancelSignal& cancel);
 
 // The element's screen point after re-reading it (role, name and box unchanged).
-std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std::string& element, const CancelSignal& cancel);
+std::variant<Target, ToolResult> resolveElement(ToolEnvironment& env, const std::string& element,
+                                                const CancelSignal& cancel);
 
 std::string pointText(double x, double y);
 

@@ -70,8 +70,8 @@ std::optional<ImageSize> jpegSize(const std::string& base64Jpeg) {
   TjHandle handle(tjInitDecompress());
   if (!handle) return std::nullopt;
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(), &width, &height,
-                          &subsampling, &colorspace) != 0) {
+  if (tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size(), &width,
+                          &height, &subsampling, &colorspace) != 0) {
     return std::nullopt;
   }
   return ImageSize{width, height};
@@ -85,7 +85,8 @@ std::optional<std::string> shrinkJpeg(const std::string& base64Jpeg, ImageSize l
   if (!decoder || !encoder) return std::nullopt;
   const auto* data = reinterpret_cast<const unsigned char*>(bytes->data());
   int width = 0, height = 0, subsampling = 0, colorspace = 0;
-  if (tjDecompressHeader3(decoder.get(), data, bytes->size(), &width, &height, &subsampling, &colorspace) != 0) return std::nullopt;
+  if (tjDecompressHeader3(decoder.get(), data, bytes->size(), &width, &height, &subsampling, &colorspace) != 0)
+    return std::nullopt;
   int factorCount = 0;
   const tjscalingfactor* factors = tjGetScalingFactors(&factorCount);
   int bestWidth = 0, bestHeight = 0;
@@ -103,7 +104,8 @@ std::optional<std::string> shrinkJpeg(const std::string& base64Jpeg, ImageSize l
   }
   unsigned char* jpeg = nullptr;
   unsigned long jpegSizeBytes = 0;
-  if (tjCompress2(encoder.get(), pixels.data(), bestWidth, 0, bestHeight, TJPF_RGB, &jpeg, &jpegSizeBytes, TJSAMP_420, quality, 0) != 0) {
+  if (tjCompress2(encoder.get(), pixels.data(), bestWidth, 0, bestHeight, TJPF_RGB, &jpeg, &jpegSizeBytes, TJSAMP_420,
+                  quality, 0) != 0) {
     tjFree(jpeg);
     return std::nullopt;
   }

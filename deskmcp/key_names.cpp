@@ -12,6 +12,7 @@ namespace {
 
 // Written names (lower case) and the daemon's names. xdotool's keysym names, the browser's key
 // names and the usual short forms.
+// clang-format off
 constexpr std::array<std::pair<std::string_view, std::string_view>, 8> MODIFIER_NAMES{{
     {"ctrl", "ctrl"}, {"control", "ctrl"}, {"alt", "alt"}, {"option", "alt"},
     {"shift", "shift"}, {"super", "cmd"}, {"win", "cmd"}, {"cmd", "cmd"},
@@ -30,6 +31,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 32> KEY_NAME
     {"arrowleft", "left"},    {"arrowright", "right"},  {"plus", "+"},          {"minus", "-"},
     {"comma", ","},           {"period", "."},          {"slash", "/"},         {"equal", "="},
 }};
+// clang-format on
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -123,10 +125,13 @@ std::variant<KeyChord, std::string> parseKeyChord(std::string_view text) {
     }
     const auto key = keyName(part);
     if (!key) return "unknown key name \"" + part + "\" in \"" + input + "\". " + knownKeyNames();
-    if (!chord.key.empty()) return "\"" + input + "\" names two keys (" + chord.key + " and " + part + "): a chord holds modifiers and one key. " + knownKeyNames();
+    if (!chord.key.empty())
+      return "\"" + input + "\" names two keys (" + chord.key + " and " + part +
+             "): a chord holds modifiers and one key. " + knownKeyNames();
     chord.key = *key;
   }
-  if (chord.key.empty()) return "\"" + input + "\" names only modifiers: add the key they go with, as in ctrl+s. " + knownKeyNames();
+  if (chord.key.empty())
+    return "\"" + input + "\" names only modifiers: add the key they go with, as in ctrl+s. " + knownKeyNames();
   return chord;
 }
 
@@ -137,7 +142,8 @@ std::variant<std::vector<std::string>, std::string> parseModifiers(std::string_v
   for (const std::string& rawPart : splitParts(input)) {
     const std::string part = trimmed(rawPart);
     const auto modifier = modifierName(part);
-    if (!modifier) return "unknown modifier \"" + part + "\" in \"" + input + "\": use ctrl, alt, shift or super, joined with +.";
+    if (!modifier)
+      return "unknown modifier \"" + part + "\" in \"" + input + "\": use ctrl, alt, shift or super, joined with +.";
     if (std::ranges::find(modifiers, *modifier) == modifiers.end()) modifiers.push_back(*modifier);
   }
   return modifiers;

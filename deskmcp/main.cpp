@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
   config.tools = options.tools;
   config.displayAvailable = hasDisplay();
   config.version = DESKMCP_VERSION;
-  std::cerr << "deskmcp " << DESKMCP_VERSION << ": deskhand " << config.deskhandPath << ", uiprobe " << config.uiprobePath
+  std::cerr << "deskmcp " << DESKMCP_VERSION << ": deskhand " << config.deskhandPath << ", uiprobe "
+            << config.uiprobePath
             << (config.displayAvailable ? "" : "; no DISPLAY or WAYLAND_DISPLAY: desktop tools will say so") << "\n";
   StdoutSink out;
   deskmcp::Server server(config, out);

@@ -37,7 +37,8 @@ std::variant<RequestEra, Json> requestEra(const Json& id, const Json& params) {
                          Json{{"supported", supportedVersions()}, {"requested", requested}});
   }
   if (!hasCapabilities || !(*meta)[std::string(CLIENT_CAPABILITIES_KEY)].is_object()) {
-    return errorResponse(id, rpc::INVALID_PARAMS, "Invalid params: _meta lacks " + std::string(CLIENT_CAPABILITIES_KEY));
+    return errorResponse(id, rpc::INVALID_PARAMS,
+                         "Invalid params: _meta lacks " + std::string(CLIENT_CAPABILITIES_KEY));
   }
   return RequestEra{true};
 }

@@ -27,9 +27,11 @@ Server::Server(ServerConfig config, MessageSink& out)
     : config_(std::move(config)),
       out_(out),
       deskhand_(config_.deskhandPath, config_.deadlines.startup),
-      environment_{deskhand_, config_.uiprobePath, config_.profile, config_.displayAvailable, config_.deadlines, {}, {}} {
+      environment_{deskhand_, config_.uiprobePath, config_.profile, config_.displayAvailable, config_.deadlines, {},
+                   {}} {
   for (const ToolSpec& tool : toolTable()) {
-    if (config_.tools.empty() || std::ranges::find(config_.tools, tool.name) != config_.tools.end()) tools_.push_back(&tool);
+    if (config_.tools.empty() || std::ranges::find(config_.tools, tool.name) != config_.tools.end())
+      tools_.push_back(&tool);
   }
   worker_ = std::thread([this] { work(); });
 }
@@ -67,17 +69,10 @@ void Server::handleLine(const std::string& raw) {
   if (line.find_first_not_of(" \t") == std::string::npos) return;
   const Message message = parseMessage(line);
   switch (message.kind) {
-    case Message::Kind::Request:
-      handleRequest(message);
-      break;
-    case Message::Kind::Notification:
-      handleNotification(message);
-      break;
-    case Message::Kind::Response:
-      break;  // we send no requests
-    case Message::Kind::Invalid:
-      answer(errorResponse(message.id, message.errorCode, message.errorMessage));
-      break;
+    case Message::Kind::Request: handleRequest(message); break;
+    case Message::Kind::Notification: handleNotification(message); break;
+    case Message::Kind::Response: break;  // we send no requests
+    case Message::Kind::Invalid: answer(errorResponse(message.id, message.errorCode, message.errorMessage)); break;
   }
 }
 
@@ -92,10 +87,12 @@ Json Server::finish(Json result, bool stateless) const {
 void Server::handleRequest(const Message& message) {
   const Json& params = message.params;
   if (message.method == "initialize") {
-    answer(resultResponse(message.id, Json{{"protocolVersion", handshakeVersion(params)},
-                                           {"capabilities", {{"tools", {{"listChanged", false}}}}},
-                                           {"serverInfo", {{"name", "deskmcp"}, {"title", "deskagent desktop tools"}, {"version", config_.version}}},
-                                           {"instructions", INSTRUCTIONS}}));
+    answer(resultResponse(
+        message.id,
+        Json{{"protocolVersion", handshakeVersion(params)},
+             {"capabilities", {{"tools", {{"listChanged", false}}}}},
+             {"serverInfo", {{"name", "deskmcp"}, {"title", "deskagent desktop tools"}, {"version", config_.version}}},
+             {"instructions", INSTRUCTIONS}}));
     return;
   }
   auto era = requestEra(message.id, params);
@@ -152,8 +149,8 @@ void Server::handleRequest(const Message& message) {
       answer(errorResponse(message.id, rpc::INVALID_PARAMS, "Invalid params: arguments must be an object"));
       return;
     }
-    Call call{message.id, tool, arguments != params.end() && arguments->is_object() ? *arguments : Json::object(), stateless,
-              std::make_shared<CancelSignal>()};
+    Call call{message.id, tool, arguments != params.end() && arguments->is_object() ? *arguments : Json::object(),
+              stateless, std::make_shared<CancelSignal>()};
     {
       std::lock_guard lock(callsMutex_);
       queued_.push_back(std::move(call));

@@ -14,7 +14,8 @@ void collect(const Json& node, std::map<std::string, SnapshotNode>& nodes, int d
   if (id == node.end() || !id->is_string() || role == node.end() || !role->is_string()) return;
   SnapshotNode entry;
   entry.role = role->get<std::string>();
-  if (const auto name = node.find("name"); name != node.end() && name->is_string()) entry.name = name->get<std::string>();
+  if (const auto name = node.find("name"); name != node.end() && name->is_string())
+    entry.name = name->get<std::string>();
   if (const auto box = node.find("bbox"); box != node.end() && box->is_array() && box->size() == 4) {
     std::array<int64_t, 4> values{};
     bool whole = true;
@@ -57,7 +58,8 @@ void appendLines(const Json& node, int depth, std::string& out) {
   if (!node.is_object()) return;
   std::string line(static_cast<size_t>(depth) * 2, ' ');
   line += "[" + node.value("id", std::string()) + "] " + node.value("role", std::string());
-  if (const auto name = node.find("name"); name != node.end() && name->is_string()) line += " \"" + name->get<std::string>() + "\"";
+  if (const auto name = node.find("name"); name != node.end() && name->is_string())
+    line += " \"" + name->get<std::string>() + "\"";
   const auto children = node.find("children");
   const bool hasChildren = children != node.end() && children->is_array() && !children->empty();
   std::vector<std::string> flags;

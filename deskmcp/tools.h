@@ -58,6 +58,7 @@ const ToolSpec* findTool(std::string_view name);
 Json toolListing(const ToolSpec& tool);
 
 // Runs one call: checks the display, the argument names and values, then the handler.
-ToolResult callTool(const ToolSpec& tool, ToolEnvironment& environment, const Json& arguments, const CancelSignal& cancel);
+ToolResult callTool(const ToolSpec& tool, ToolEnvironment& environment, const Json& arguments,
+                    const CancelSignal& cancel);
 
 }  // namespace deskmcp

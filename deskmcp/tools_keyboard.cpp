@@ -21,7 +21,8 @@ ToolResult handleType(ToolEnvironment& env, Arguments& args, const CancelSignal&
     auto target = resolveElement(env, *element, cancel);
     if (auto* failed = std::get_if<ToolResult>(&target)) return std::move(*failed);
     const Target& at = std::get<Target>(target);
-    auto clicked = askDeskhandOk(env, Json{{"action", "click"}, {"x", at.point.x}, {"y", at.point.y}}, env.deadlines.action, cancel);
+    auto clicked = askDeskhandOk(env, Json{{"action", "click"}, {"x", at.point.x}, {"y", at.point.y}},
+                                 env.deadlines.action, cancel);
     if (auto* failed = std::get_if<ToolResult>(&clicked)) return std::move(*failed);
     prefix = "clicked " + at.description + ", then ";
   }
@@ -58,8 +59,9 @@ ToolResult handleHoldKey(ToolEnvironment& env, Arguments& args, const CancelSign
   if (auto* problem = std::get_if<std::string>(&chord)) return errorResult(*problem);
   const KeyChord& parsed = std::get<KeyChord>(chord);
   if (!parsed.modifiers.empty() || !isNamedKey(parsed.key)) {
-    return errorResult("hold_key holds one named key (arrows, Page_Up, Page_Down, Home, End, Return, Tab, space, Escape, "
-                       "BackSpace, F1 to F12), not modifiers or characters; use key for chords.");
+    return errorResult(
+        "hold_key holds one named key (arrows, Page_Up, Page_Down, Home, End, Return, Tab, space, Escape, "
+        "BackSpace, F1 to F12), not modifiers or characters; use key for chords.");
   }
   const auto holdMs = static_cast<int64_t>(*seconds * 1000);
   auto answer = askDeskhandOk(env, Json{{"action", "hold_key"}, {"keys", {parsed.key}}, {"durationMs", holdMs}},

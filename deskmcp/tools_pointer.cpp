@@ -41,7 +41,8 @@ ToolResult handleClick(ToolEnvironment& env, Arguments& args, const CancelSignal
   Json request{{"action", "click"}};
   if (auto problem = addModifiers(args, request)) return std::move(*problem);
   if (args.problem()) return errorResult(*args.problem());
-  if (button != "left" && count != 1) return errorResult("double and triple clicks use the left button; give count 1 with " + button + ".");
+  if (button != "left" && count != 1)
+    return errorResult("double and triple clicks use the left button; give count 1 with " + button + ".");
   auto target = resolveTarget(env, args, "x", "y", true, cancel);
   if (auto* failed = std::get_if<ToolResult>(&target)) return std::move(*failed);
   const Target& at = std::get<Target>(target);
@@ -50,7 +51,8 @@ ToolResult handleClick(ToolEnvironment& env, Arguments& args, const CancelSignal
   static const char* const COUNTS[] = {"single", "double", "triple"};
   request["clickType"] = button == "left" ? COUNTS[count - 1] : button;
   const std::string what = count == 1 ? button + " click" : std::string(COUNTS[count - 1]) + " click";
-  return perform(env, request, std::chrono::milliseconds(400), what + modifierNote(request) + " at " + at.description + ".", cancel);
+  return perform(env, request, std::chrono::milliseconds(400),
+                 what + modifierNote(request) + " at " + at.description + ".", cancel);
 }
 
 ToolResult handleDrag(ToolEnvironment& env, Arguments& args, const CancelSignal& cancel) {
@@ -67,7 +69,8 @@ ToolResult handleDrag(ToolEnvironment& env, Arguments& args, const CancelSignal&
   request["toX"] = end.point.x;
   request["toY"] = end.point.y;
   return perform(env, request, std::chrono::milliseconds(700),
-                 "dragged" + modifierNote(request) + " from " + start.description + " to " + end.description + ".", cancel);
+                 "dragged" + modifierNote(request) + " from " + start.description + " to " + end.description + ".",
+                 cancel);
 }
 
 ToolResult handleMove(ToolEnvironment& env, Arguments& args, const CancelSignal& cancel) {
@@ -83,7 +86,8 @@ ToolResult handleMouseDown(ToolEnvironment& env, Arguments& args, const CancelSi
   auto target = resolveTarget(env, args, "x", "y", false, cancel);
   if (auto* failed = std::get_if<ToolResult>(&target)) return std::move(*failed);
   const Target& at = std::get<Target>(target);
-  return perform(env, Json{{"action", "mouse_down"}, {"x", at.point.x}, {"y", at.point.y}}, std::chrono::milliseconds(100),
+  return perform(env, Json{{"action", "mouse_down"}, {"x", at.point.x}, {"y", at.point.y}},
+                 std::chrono::milliseconds(100),
                  "pressed the left button at " + at.description + "; release it with mouse_up.", cancel);
 }
 
@@ -91,7 +95,8 @@ ToolResult handleMouseUp(ToolEnvironment& env, Arguments& args, const CancelSign
   args.choice("button", {"left"});
   if (!args.has("x") && !args.has("y")) {
     if (args.problem()) return errorResult(*args.problem());
-    return perform(env, Json{{"action", "mouse_up"}}, std::chrono::milliseconds(0), "released the left button where the pointer is.", cancel);
+    return perform(env, Json{{"action", "mouse_up"}}, std::chrono::milliseconds(0),
+                   "released the left button where the pointer is.", cancel);
   }
   auto target = resolveTarget(env, args, "x", "y", false, cancel);
   if (auto* failed = std::get_if<ToolResult>(&target)) return std::move(*failed);
@@ -114,7 +119,8 @@ ToolResult handleScroll(ToolEnvironment& env, Arguments& args, const CancelSigna
   request["direction"] = *direction;
   request["amount"] = amount;
   return perform(env, request, std::chrono::milliseconds(100),
-                 "scrolled " + *direction + " by " + std::to_string(amount) + " lines" + modifierNote(request) + " at " + at.description + ".",
+                 "scrolled " + *direction + " by " + std::to_string(amount) + " lines" + modifierNote(request) +
+                     " at " + at.description + ".",
                  cancel);
 }
 

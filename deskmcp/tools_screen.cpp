@@ -39,7 +39,8 @@ bool sleepUntil(Clock::time_point until, const CancelSignal& cancel) {
 ToolResult handleScreenshot(ToolEnvironment& env, Arguments& args, const CancelSignal& cancel) {
   const auto displayId = args.integer("display_id", 0, 4294967295LL);
   if (args.problem()) return errorResult(*args.problem());
-  auto shot = takeScreenshot(env, displayId ? std::optional<uint32_t>(static_cast<uint32_t>(*displayId)) : std::nullopt, cancel);
+  auto shot = takeScreenshot(env, displayId ? std::optional<uint32_t>(static_cast<uint32_t>(*displayId)) : std::nullopt,
+                             cancel);
   if (auto* failed = std::get_if<ToolResult>(&shot)) return std::move(*failed);
   return screenshotResult(std::get<Screenshot>(shot), "");
 }
@@ -49,7 +50,8 @@ ToolResult handleZoom(ToolEnvironment& env, Arguments& args, const CancelSignal&
   const auto x1 = args.number("x1", -1e6, 1e6), y1 = args.number("y1", -1e6, 1e6);
   const auto frameId = args.text("frame");
   if (args.problem()) return errorResult(*args.problem());
-  if (!x0 || !y0 || !x1 || !y1) return errorResult("give the corners x0, y0, x1, y1 in pixels of the latest screenshot.");
+  if (!x0 || !y0 || !x1 || !y1)
+    return errorResult("give the corners x0, y0, x1, y1 in pixels of the latest screenshot.");
   auto current = currentFrame(env, frameId, cancel);
   if (auto* failed = std::get_if<ToolResult>(&current)) return std::move(*failed);
   const Frame source = *std::get<const Frame*>(current);  // a copy: minting may drop old frames
@@ -63,8 +65,8 @@ ToolResult handleZoom(ToolEnvironment& env, Arguments& args, const CancelSignal&
   const double widthPoints = std::round((right - left) * source.scaleX());
   const double heightPoints = std::round((bottom - top) * source.scaleY());
   if (widthPoints < 1 || heightPoints < 1) {
-    return errorResult("the zoom area is empty inside frame " + source.id + " (" + std::to_string(source.image.width) + "x" +
-                       std::to_string(source.image.height) + " pixels): give two different corners within it.");
+    return errorResult("the zoom area is empty inside frame " + source.id + " (" + std::to_string(source.image.width) +
+                       "x" + std::to_string(source.image.height) + " pixels): give two different corners within it.");
   }
   const ScreenPoint origin{std::round(topLeft.x), std::round(topLeft.y)};
   const ImageSize limit = fitToProfile(widthPoints, heightPoints, env.profile);
@@ -72,8 +74,12 @@ ToolResult handleZoom(ToolEnvironment& env, Arguments& args, const CancelSignal&
   std::string base64;
   for (const int quality : ZOOM_QUALITIES) {
     auto answer = askDeskhandOk(env,
-                                Json{{"action", "screenshot_region"}, {"regionX", origin.x}, {"regionY", origin.y},
-                                     {"regionW", widthPoints}, {"regionH", heightPoints}, {"quality", quality}},
+                                Json{{"action", "screenshot_region"},
+                                     {"regionX", origin.x},
+                                     {"regionY", origin.y},
+                                     {"regionW", widthPoints},
+                                     {"regionH", heightPoints},
+                                     {"quality", quality}},
                                 env.deadlines.screenshot, cancel);
     if (auto* failed = std::get_if<ToolResult>(&answer)) return std::move(*failed);
     base64 = std::get<DeskhandAnswer>(answer).data.value_or("");
@@ -87,7 +93,8 @@ ToolResult handleZoom(ToolEnvironment& env, Arguments& args, const CancelSignal&
     }
     if (base64.size() <= MAX_BASE64_BYTES) break;
   }
-  if (base64.size() > MAX_BASE64_BYTES) return errorResult("the zoomed image stays above 900 KB even at JPEG quality 10.");
+  if (base64.size() > MAX_BASE64_BYTES)
+    return errorResult("the zoomed image stays above 900 KB even at JPEG quality 10.");
   Frame frame;
   frame.displayId = source.displayId;
   frame.originX = origin.x;
@@ -97,7 +104,8 @@ ToolResult handleZoom(ToolEnvironment& env, Arguments& args, const CancelSignal&
   frame.image = jpegSize(base64).value_or(limit);
   frame.displays = source.displays;
   Screenshot shot{env.frames.mint(std::move(frame)), std::move(base64), 0};
-  return screenshotResult(shot, "zoomed into " + source.id + " pixels " + pointText(left, top) + " to " + pointText(right, bottom) + "; ");
+  return screenshotResult(
+      shot, "zoomed into " + source.id + " pixels " + pointText(left, top) + " to " + pointText(right, bottom) + "; ");
 }
 
 ToolResult handleWait(ToolEnvironment& env, Arguments& args, const CancelSignal& cancel) {
@@ -117,8 +125,13 @@ ToolResult handleWait(ToolEnvironment& env, Arguments& args, const CancelSignal&
     if (auto* failed = std::get_if<ToolResult>(&listed)) return std::move(*failed);
     const Display display = std::get<DisplayList>(listed).displays.front();
     const int probeWidth = static_cast<int>(std::min<int64_t>(SETTLE_PROBE_WIDTH, display.width));
-    const int probeHeight = std::max(1, static_cast<int>(std::lround(static_cast<double>(probeWidth) * display.height / display.width)));
-    const Json probe{{"action", "screenshot"}, {"displayId", display.id}, {"width", probeWidth}, {"height", probeHeight}, {"quality", 90}};
+    const int probeHeight =
+        std::max(1, static_cast<int>(std::lround(static_cast<double>(probeWidth) * display.height / display.width)));
+    const Json probe{{"action", "screenshot"},
+                     {"displayId", display.id},
+                     {"width", probeWidth},
+                     {"height", probeHeight},
+                     {"quality", 90}};
     std::optional<std::string> previous;
     bool settled = false;
     for (;;) {
@@ -151,7 +164,8 @@ ToolResult handleCursorPosition(ToolEnvironment& env, Arguments&, const CancelSi
   const double x = std::atof(data.substr(0, comma).c_str());
   const double y = comma == std::string::npos ? 0 : std::atof(data.substr(comma + 1).c_str());
   const Frame* frame = env.frames.latest();
-  if (!frame) return textResult("the pointer is at screen point " + pointText(x, y) + "; take a screenshot to get frame pixels.");
+  if (!frame)
+    return textResult("the pointer is at screen point " + pointText(x, y) + "; take a screenshot to get frame pixels.");
   const ScreenPoint pixel = frame->toFrame({x, y});
   const bool inside = pixel.x >= 0 && pixel.y >= 0 && pixel.x <= frame->image.width && pixel.y <= frame->image.height;
   ToolResult result = textResult("the pointer is at pixel " + pointText(pixel.x, pixel.y) + " of frame " + frame->id +
@@ -166,9 +180,10 @@ ToolResult handleListDisplays(ToolEnvironment& env, Arguments&, const CancelSign
   std::string text;
   Json displays = Json::array();
   for (const Display& d : std::get<DisplayList>(listed).displays) {
-    text += "display " + std::to_string(d.id) + ": " + std::to_string(d.width) + "x" + std::to_string(d.height) + " points at (" +
-            std::to_string(d.originX) + ", " + std::to_string(d.originY) + ")\n";
-    displays.push_back(Json{{"id", d.id}, {"width", d.width}, {"height", d.height}, {"originX", d.originX}, {"originY", d.originY}});
+    text += "display " + std::to_string(d.id) + ": " + std::to_string(d.width) + "x" + std::to_string(d.height) +
+            " points at (" + std::to_string(d.originX) + ", " + std::to_string(d.originY) + ")\n";
+    displays.push_back(
+        Json{{"id", d.id}, {"width", d.width}, {"height", d.height}, {"originX", d.originX}, {"originY", d.originY}});
   }
   ToolResult result = textResult(text);
   result.structured = Json{{"displays", displays}};

@@ -18,8 +18,7 @@ UiprobeRun runUiprobe(const std::string& program, const std::vector<std::string>
   const auto until = Clock::now() + deadline;
   switch (child->readAll(run.output, until, cancel)) {
     case ReadOutcome::Line:
-    case ReadOutcome::Closed:
-      break;
+    case ReadOutcome::Closed: break;
     case ReadOutcome::Timeout:
       std::cerr << "deskmcp: uiprobe (pid " << child->pid() << ") missed its deadline; ending it\n";
       child->terminate(std::chrono::milliseconds(0));

@@ -23,10 +23,10 @@ using namespace uiprobe::platform;
 
 constexpr uint64_t MIN_READ_COST_NS = 100'000;
 
-constexpr const char* ATTRIBUTES[] = {"AXRole",    "AXTitle", "AXDescription", "AXIdentifier",
-                                      "AXValue",   "AXEnabled", "AXFocused",   "AXPosition",
-                                      "AXSize",    "AXChildren", "AXWindows"};
-constexpr const char* ROLES[] = {"AXWindow", "AXButton", "AXTextField", "AXGroup", "AXStaticText",
+constexpr const char* ATTRIBUTES[] = {"AXRole",  "AXTitle",    "AXDescription", "AXIdentifier",
+                                      "AXValue", "AXEnabled",  "AXFocused",     "AXPosition",
+                                      "AXSize",  "AXChildren", "AXWindows"};
+constexpr const char* ROLES[] = {"AXWindow",   "AXButton",  "AXTextField",  "AXGroup", "AXStaticText",
                                  "AXCheckBox", "AXUnknown", "AXScrollArea", "AXImage", "AXRow"};
 
 double anyNumber(FuzzedDataProvider& input) {
@@ -70,8 +70,8 @@ AttributeValue anyValue(FuzzedDataProvider& input, const std::vector<ElementHand
 std::vector<std::string> commandLine(FuzzedDataProvider& input, int32_t pid) {
   std::vector<std::string> args{"uiprobe"};
   const int count = input.ConsumeIntegralInRange<int>(0, 6);
-  const char* names[] = {"--format", "llm-text", "json", "--max-elements", "--max-depth", "--exclude-apps",
-                         "--target-pid", "--focused-app"};
+  const char* names[] = {"--format",    "llm-text",       "json",         "--max-elements",
+                         "--max-depth", "--exclude-apps", "--target-pid", "--focused-app"};
   for (int i = 0; i < count; ++i) {
     if (input.ConsumeBool()) args.push_back(names[input.ConsumeIntegralInRange<size_t>(0, std::size(names) - 1)]);
     else args.push_back(input.ConsumeRandomLengthString(12));
@@ -111,9 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Every read takes virtual time, so the run budget bounds a walk round a cycle to some
     // thousand reads (as time bounds it on a real desktop); now and then a slow element.
-    platform.fakeAccessibility.setReadCost(element, input.ConsumeIntegralInRange<int>(0, 15) == 0
-                                                        ? input.ConsumeIntegralInRange<uint64_t>(MIN_READ_COST_NS, 200'000'000)
-                                                        : MIN_READ_COST_NS);
+    platform.fakeAccessibility.setReadCost(element,
+                                           input.ConsumeIntegralInRange<int>(0, 15) == 0
+                                               ? input.ConsumeIntegralInRange<uint64_t>(MIN_READ_COST_NS, 200'000'000)
+                                               : MIN_READ_COST_NS);
   }
   std::vector<ElementHandle> windows;
   const size_t windowCount = input.ConsumeIntegralInRange<size_t>(0, 4);

@@ -6,5 +6,4 @@ RunBudget::RunBudget(platform::Clock& clock) : clock_(clock), startTime_(clock.m
 
 bool RunBudget::timedOut() const { return clock_.monotonicNanos() - startTime_ > hardTimeoutNs; }
 
-
 }  // namespace uiprobe

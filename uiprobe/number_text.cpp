@@ -84,7 +84,8 @@ std::string numberDescription(double value) {
   const double magnitude = std::fabs(value);
   if (magnitude != 0 && (magnitude < 1e-7 || magnitude >= 1e21)) {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
     return std::string(buffer.data(), result.ptr);
   }
   return positional(shortestDigits(value), false);

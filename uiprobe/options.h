@@ -14,7 +14,7 @@ inline constexpr int64_t DEFAULT_MAX_ELEMENTS = 150;
 inline constexpr int64_t DEFAULT_MAX_DEPTH = 6;
 
 struct Options {
-  std::string format = "json";                  // "json" selects JSON; any other value, the text lines
+  std::string format = "json";                 // "json" selects JSON; any other value, the text lines
   int64_t maxElements = DEFAULT_MAX_ELEMENTS;  // pruning limit; doubled, the walk's node cap
   int64_t maxDepth = DEFAULT_MAX_DEPTH;        // deepest level walked; windows are depth 0
   std::set<std::string> excludeApps = {"Tavik"};

@@ -20,8 +20,8 @@ struct PlacedNode {
   std::size_t slotInParent = 0;    // position in the parent's children list
   int64_t depth = 0;
   std::size_t liveChildren = 0;
-  bool lostChildren = false;       // some child was removed: compact its list at the end
-  bool removed = false;            // freed; its pointer must not be followed again
+  bool lostChildren = false;  // some child was removed: compact its list at the end
+  bool removed = false;       // freed; its pointer must not be followed again
 };
 
 std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots, int64_t nodeCount) {
@@ -39,7 +39,8 @@ std::vector<PlacedNode> placeInDepthFirstOrder(Forest& roots, int64_t nodeCount)
     placed.push_back(current);
     auto& children = current.node->children;
     for (std::size_t slot = children.size(); slot-- > 0;) {
-      pending.push_back(PlacedNode{.node = children[slot].get(), .parent = index, .slotInParent = slot, .depth = current.depth + 1});
+      pending.push_back(
+          PlacedNode{.node = children[slot].get(), .parent = index, .slotInParent = slot, .depth = current.depth + 1});
     }
   }
   return placed;

@@ -10,13 +10,12 @@ namespace uiprobe {
 
 // Roles that count as controls a user acts on.
 inline constexpr std::array<std::string_view, 14> interactiveRoles = {
-    "AXButton",      "AXTextField", "AXTextArea", "AXCheckBox",    "AXRadioButton",
-    "AXComboBox",    "AXSlider",    "AXPopUpButton", "AXMenuButton", "AXTabGroup",
-    "AXMenuItem",    "AXLink",      "AXIncrementor", "AXColorWell"};
+    "AXButton",      "AXTextField",  "AXTextArea", "AXCheckBox", "AXRadioButton", "AXComboBox",    "AXSlider",
+    "AXPopUpButton", "AXMenuButton", "AXTabGroup", "AXMenuItem", "AXLink",        "AXIncrementor", "AXColorWell"};
 
 // Roles left out of the snapshot with their whole subtree.
-inline constexpr std::array<std::string_view, 7> skipRoles = {
-    "AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte", "AXUnknown"};
+inline constexpr std::array<std::string_view, 7> skipRoles = {"AXScrollBar",  "AXSplitter", "AXGrowArea", "AXRuler",
+                                                              "AXLayoutArea", "AXMatte",    "AXUnknown"};
 
 inline bool isInteractiveRole(std::string_view role) {
   return std::find(interactiveRoles.begin(), interactiveRoles.end(), role) != interactiveRoles.end();

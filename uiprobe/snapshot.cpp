@@ -42,8 +42,7 @@ std::optional<AppInfo> chooseApplication(platform::Workspace& workspace, const O
 
 }  // namespace
 
-int runSnapshot(std::span<const std::string> args, platform::Platform& platform, std::ostream& out,
-                std::ostream& err) {
+int runSnapshot(std::span<const std::string> args, platform::Platform& platform, std::ostream& out, std::ostream& err) {
   RunBudget budget(platform.clock());
   platform.setRunDeadline(budget.deadlineNanos());
 

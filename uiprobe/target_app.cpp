@@ -30,8 +30,9 @@ std::optional<AppInfo> getFocusedApp(platform::Workspace& workspace, const std::
   const std::optional<platform::RunningApplication> front = workspace.frontmostApplication();
   if (!front) return std::nullopt;
   std::string name = nameOf(*front);
-  const bool excluded = std::any_of(excludeApps.begin(), excludeApps.end(),
-                                    [&](const std::string& excludedName) { return canonicallyEqual(name, excludedName); });
+  const bool excluded = std::any_of(excludeApps.begin(), excludeApps.end(), [&](const std::string& excludedName) {
+    return canonicallyEqual(name, excludedName);
+  });
   if (excluded) return std::nullopt;
   return AppInfo{std::move(name), front->pid, bundleIdOf(*front)};
 }

@@ -11,7 +11,7 @@
 namespace uiprobe {
 
 struct AppInfo {
-  std::string name;      // valid UTF-8; "Unknown" without a name, "PID-<pid>" when not running
+  std::string name;  // valid UTF-8; "Unknown" without a name, "PID-<pid>" when not running
   int32_t pid = 0;
   std::string bundleId;  // empty when the application has none or is not running
 };

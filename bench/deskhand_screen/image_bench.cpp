@@ -118,10 +118,11 @@ void BM_ScalePixmanLanczos3(benchmark::State& state) {
       &count, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_CUBIC,
       PIXMAN_KERNEL_LANCZOS3, PIXMAN_KERNEL_LANCZOS3, 4, 4);
   for (auto _ : state) {
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_x8r8g8b8, SOURCE_WIDTH, SOURCE_HEIGHT,
-                                                   reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(source.pixels.get())),
-                                                   static_cast<int>(source.stride));
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_x8r8g8b8, TARGET_WIDTH, TARGET_HEIGHT, target.data(), TARGET_WIDTH * 4);
+    pixman_image_t* src = pixman_image_create_bits(
+        PIXMAN_x8r8g8b8, SOURCE_WIDTH, SOURCE_HEIGHT,
+        reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(source.pixels.get())), static_cast<int>(source.stride));
+    pixman_image_t* dst =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, TARGET_WIDTH, TARGET_HEIGHT, target.data(), TARGET_WIDTH * 4);
     pixman_transform_t transform;
     pixman_transform_init_scale(&transform, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy));
     pixman_image_set_transform(src, &transform);
@@ -215,7 +216,8 @@ void BM_ScreenshotRequestInProcess(benchmark::State& state) {
   deskhand::platform::fake::FakePlatform platform;
   deskhand::platform::Display display{1, SOURCE_WIDTH, SOURCE_HEIGHT, {0, 0, SOURCE_WIDTH, SOURCE_HEIGHT}, nullptr};
   platform.screen().setContent({{display}, {}});
-  platform.screen().setImageMaker([](const deskhand::platform::CaptureRequest&) { return std::optional(capturedDisplay()); });
+  platform.screen().setImageMaker(
+      [](const deskhand::platform::CaptureRequest&) { return std::optional(capturedDisplay()); });
   std::ostringstream out;
   deskhand::Responder responder(out);
   deskhand::Context context{platform, responder};

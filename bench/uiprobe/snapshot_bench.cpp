@@ -30,7 +30,8 @@ std::vector<ElementBlueprint> tenThousandElements() {
         if (i % 3 == 0) {
           items.push_back(element("AXButton").title("Button " + std::to_string(i)).frame(i, s, 80, 22).enabled(true));
         } else {
-          items.push_back(element("AXStaticText").value("Some text \"" + std::to_string(i) + "\"").frame(i, s, 200, 16));
+          items.push_back(
+              element("AXStaticText").value("Some text \"" + std::to_string(i) + "\"").frame(i, s, 200, 16));
         }
       }
       subgroups.push_back(element("AXGroup").description("section").frame(0, 0, 400, 300).children(items));
@@ -89,9 +90,9 @@ void BM_Run10kDefaults(benchmark::State& state) { runWith(state, {}); }
 void BM_FakeReadsOnly10k(benchmark::State& state) {
   BigApp app;
   auto& ax = app.fake.fakeAccessibility;
-  static const std::vector<std::string> attributes = {"AXRole",       "AXPosition", "AXSize",    "AXTitle",
-                                                      "AXDescription", "AXIdentifier", "AXValue", "AXEnabled",
-                                                      "AXFocused"};
+  static const std::vector<std::string> attributes = {"AXRole",  "AXPosition",    "AXSize",
+                                                      "AXTitle", "AXDescription", "AXIdentifier",
+                                                      "AXValue", "AXEnabled",     "AXFocused"};
   for (auto _ : state) {
     const auto windows = ax.copyAttribute(ax.applicationElement(42), "AXWindows");
     std::vector<platform::ElementHandle> pending = std::get<platform::ElementListValue>(windows.value).elements;

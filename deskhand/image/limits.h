@@ -18,9 +18,8 @@ inline constexpr int64_t MAX_INPUT_BYTES = int64_t{1} << 30;
 // True when `image` is something the image code can read safely: positive sizes within the
 // bounds, rows of at least 4 * width bytes, and pixels present.
 inline bool isReadable(const platform::Image& image) {
-  return image.pixels != nullptr && image.width >= 1 && image.height >= 1 &&
-         image.width <= MAX_INPUT_SIDE && image.height <= MAX_INPUT_SIDE &&
-         image.stride >= image.width * 4 && image.stride <= MAX_INPUT_BYTES &&
+  return image.pixels != nullptr && image.width >= 1 && image.height >= 1 && image.width <= MAX_INPUT_SIDE &&
+         image.height <= MAX_INPUT_SIDE && image.stride >= image.width * 4 && image.stride <= MAX_INPUT_BYTES &&
          image.stride * image.height <= MAX_INPUT_BYTES;
 }
 

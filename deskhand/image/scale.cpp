@@ -20,8 +20,8 @@ std::optional<YCbCr420> scaleYCbCr420(YCbCr420 source, int64_t width, int64_t he
   target.padLuma();
   for (const auto& [from, to] : {std::pair{source.blueDifference(), target.blueDifference()},
                                  std::pair{source.redDifference(), target.redDifference()}}) {
-    libyuv::ScalePlane(from, source.chromaWidth(), source.chromaWidth(), source.chromaHeight(), to, target.chromaWidth(),
-                       target.chromaWidth(), target.chromaHeight(), libyuv::kFilterBox);
+    libyuv::ScalePlane(from, source.chromaWidth(), source.chromaWidth(), source.chromaHeight(), to,
+                       target.chromaWidth(), target.chromaWidth(), target.chromaHeight(), libyuv::kFilterBox);
   }
   return target;
 }

@@ -164,12 +164,9 @@ bool ChildProcess::write(const std::string& text, Clock::time_point deadline, co
 ReadOutcome ChildProcess::fill(Clock::time_point deadline, const CancelSignal* cancel) {
   if (!output_) return ReadOutcome::Closed;
   switch (waitFor(output_.get(), POLLIN, deadline, cancel)) {
-    case Ready::Timeout:
-      return ReadOutcome::Timeout;
-    case Ready::Cancelled:
-      return ReadOutcome::Cancelled;
-    case Ready::Yes:
-      break;
+    case Ready::Timeout: return ReadOutcome::Timeout;
+    case Ready::Cancelled: return ReadOutcome::Cancelled;
+    case Ready::Yes: break;
   }
   char chunk[65536];
   for (;;) {

@@ -35,7 +35,8 @@ TEST(DaemonLoop, PingWithSurroundingSpaceAndCrLfIsAnswered) {
 TEST(DaemonLoop, TrimsUnicodeWhiteSpaceButNotOtherFormatCharacters) {
   FakePlatform platform;
   // next line, no-break space, ideographic space, line and paragraph separators: trimmed
-  const auto trimmed = runLines(platform, "\xC2\x85\xC2\xA0\xE3\x80\x80{\"action\":\"ping\"}\xE2\x80\xA8\xE2\x80\xA9\n");
+  const auto trimmed =
+      runLines(platform, "\xC2\x85\xC2\xA0\xE3\x80\x80{\"action\":\"ping\"}\xE2\x80\xA8\xE2\x80\xA9\n");
   EXPECT_EQ(trimmed.output, "{\"ok\":true,\"data\":\"pong\"}\n");
   // a zero-width space is no white space: the line is not JSON
   const auto zeroWidth = runLines(platform, "\xE2\x80\x8B{\"action\":\"ping\"}\n");
@@ -51,8 +52,8 @@ TEST(DaemonLoop, LastLineWithoutLineFeedIsAnswered) {
 
 TEST(DaemonLoop, BurstIsAnsweredInOrderWithBlankLinesSkipped) {
   FakePlatform platform;
-  const auto run = runLines(platform,
-                            "{\"action\":\"ping\"}\n\n{\"action\":\"Nope\"}\n   \n[1]\n{\"action\":\"ping\",\"x\":1}\n");
+  const auto run =
+      runLines(platform, "{\"action\":\"ping\"}\n\n{\"action\":\"Nope\"}\n   \n[1]\n{\"action\":\"ping\",\"x\":1}\n");
   const std::vector<std::string> expected{
       R"({"ok":true,"data":"pong"})",
       R"({"ok":false,"error":"unknown action: Nope"})",
@@ -111,7 +112,8 @@ TEST(LineReader, FramesLinesAcrossChunksAndSkipsOverlongOnes) {
   EXPECT_EQ(readAll(chunkSized + "\n" + chunkSized + "c\nz", 1 << 20), (Lines{chunkSized, chunkSized + "c", "z"}));
   EXPECT_EQ(readAll(overChunk + "\n" + overChunk, 1 << 20), (Lines{overChunk, overChunk}));
   // the limit counts the line without its line feed
-  EXPECT_EQ(readAll("12345\n123456\nok\n" + overChunk + "\nok", 5), (Lines{"12345", "<too long>", "ok", "<too long>", "ok"}));
+  EXPECT_EQ(readAll("12345\n123456\nok\n" + overChunk + "\nok", 5),
+            (Lines{"12345", "<too long>", "ok", "<too long>", "ok"}));
 }
 
 TEST(LineReader, GivesBackTheRoomOfALongLineBeforeReadingTheNext) {
@@ -127,7 +129,9 @@ TEST(LineReader, GivesBackTheRoomOfALongLineBeforeReadingTheNext) {
 // Serves `count` spaces and then a tail, without holding the spaces in memory.
 class SpacesThenText : public std::streambuf {
  public:
-  SpacesThenText(size_t count, std::string tail) : spacesLeft_(count), tail_(std::move(tail)) { std::fill(std::begin(spaces_), std::end(spaces_), ' '); }
+  SpacesThenText(size_t count, std::string tail) : spacesLeft_(count), tail_(std::move(tail)) {
+    std::fill(std::begin(spaces_), std::end(spaces_), ' ');
+  }
 
  protected:
   int_type underflow() override {

@@ -25,7 +25,8 @@ TEST(DecodeCommand, Table) {
       // the object and its action
       {R"({"action":"ping"})", [](const Command& c) { return c.action == "ping" && !c.x && !c.keys; }},
       {R"({"action":""})", [](const Command& c) { return c.action.empty(); }},
-      {R"( { "action" : "ping" , "extra" : [1, {"a": [null]}] } )", [](const Command& c) { return c.action == "ping"; }},
+      {R"( { "action" : "ping" , "extra" : [1, {"a": [null]}] } )",
+       [](const Command& c) { return c.action == "ping"; }},
       {R"({"x":1,"y":2})", nullptr},
       {R"({"action":null})", nullptr},
       {R"({"action":5})", nullptr},
@@ -47,7 +48,8 @@ TEST(DecodeCommand, Table) {
          return is(c.regionX, 1.0) && is(c.regionY, 2.5) && is(c.regionW, 18446744073709551615.0) &&
                 is(c.regionH, -9223372036854775808.0);
        }},
-      {R"({"action":"a","x":123456789012345678901234567890})", [](const Command& c) { return is(c.x, 1.2345678901234568e29); }},
+      {R"({"action":"a","x":123456789012345678901234567890})",
+       [](const Command& c) { return is(c.x, 1.2345678901234568e29); }},
       {R"({"action":"a","x":"10"})", nullptr},
       {R"({"action":"a","x":true})", nullptr},
       {R"({"action":"a","x":[1]})", nullptr},
@@ -77,11 +79,13 @@ TEST(DecodeCommand, Table) {
       {R"({"action":"a","amount":1.0000000000000000000001})", nullptr},
       // displayId: 0 to 4294967295
       {R"({"action":"a","displayId":0})", [](const Command& c) { return is(c.displayId, uint32_t{0}); }},
-      {R"({"action":"a","displayId":4294967295})", [](const Command& c) { return is(c.displayId, uint32_t{4294967295}); }},
+      {R"({"action":"a","displayId":4294967295})",
+       [](const Command& c) { return is(c.displayId, uint32_t{4294967295}); }},
       {R"({"action":"a","displayId":4294967296})", nullptr},
       {R"({"action":"a","displayId":-1})", nullptr},
       {R"({"action":"a","displayId":1.5})", nullptr},
-      {R"({"action":"a","displayId":69733378.0})", [](const Command& c) { return is(c.displayId, uint32_t{69733378}); }},
+      {R"({"action":"a","displayId":69733378.0})",
+       [](const Command& c) { return is(c.displayId, uint32_t{69733378}); }},
       // text fields take strings only
       {R"({"action":"a","text":"x\u00e9\ud83d\ude00","clickType":"double","direction":"up","excludeBundleId":"com.a"})",
        [](const Command& c) {
@@ -93,7 +97,9 @@ TEST(DecodeCommand, Table) {
       {R"({"action":"a","text":"\ud800"})", nullptr},  // a lone surrogate is no text
       // keys: an array of strings
       {R"({"action":"a","keys":["cmd","c"]})",
-       [](const Command& c) { return is(c.keys, std::vector<std::string>{"cmd", "c"}); }},
+       [](const Command& c) {
+         return is(c.keys, std::vector<std::string>{"cmd", "c"});
+       }},
       {R"({"action":"a","keys":[]})", [](const Command& c) { return is(c.keys, std::vector<std::string>{}); }},
       {R"({"action":"a","keys":null})", [](const Command& c) { return !c.keys; }},
       {R"({"action":"a","keys":"cmd"})", nullptr},
@@ -155,11 +161,25 @@ TEST(DecodeCommand, DeepNestingNeitherOverflowsNorFailsValidJson) {
 
 TEST(WholeNumberFromLiteral, ExactDecimalReading) {
   const std::vector<std::pair<std::string, std::optional<int64_t>>> cases{
-      {"0", 0}, {"-0", 0}, {"-0.0e5", 0}, {"7", 7}, {"12.50e1", 125}, {"1250e-1", 125}, {"125e-3", std::nullopt},
-      {"100000000000000000000e-2", 1000000000000000000}, {"9.223372036854775807e18", INT64_MAX},
-      {"-9.223372036854775808e18", INT64_MIN}, {"9.223372036854775808e18", std::nullopt}, {"1e19", std::nullopt},
-      {"1e99999999999999999999999", std::nullopt}, {"5e-99999999999999999999999", std::nullopt},
-      {"", std::nullopt}, {"-", std::nullopt}, {"1.", std::nullopt}, {"1e", std::nullopt}, {"1x", std::nullopt},
+      {"0", 0},
+      {"-0", 0},
+      {"-0.0e5", 0},
+      {"7", 7},
+      {"12.50e1", 125},
+      {"1250e-1", 125},
+      {"125e-3", std::nullopt},
+      {"100000000000000000000e-2", 1000000000000000000},
+      {"9.223372036854775807e18", INT64_MAX},
+      {"-9.223372036854775808e18", INT64_MIN},
+      {"9.223372036854775808e18", std::nullopt},
+      {"1e19", std::nullopt},
+      {"1e99999999999999999999999", std::nullopt},
+      {"5e-99999999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"1.", std::nullopt},
+      {"1e", std::nullopt},
+      {"1x", std::nullopt},
   };
   for (const auto& [literal, expected] : cases) EXPECT_EQ(wholeNumberFromLiteral(literal), expected) << literal;
 }

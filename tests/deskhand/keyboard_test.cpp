@@ -33,9 +33,11 @@ TEST_F(KeyboardActions, TypeSendsOneCharacterPerEventPair) {
       {"ascii", "ab", {"0061", "0062"}},
       {"combining accent", "e\\u0301!", {"0065,0301", "0021"}},
       {"outside the BMP", "\\ud83d\\ude00", {"D83D,DE00"}},
-      {"ZWJ family", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
+      {"ZWJ family",
+       "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7",
        {"D83D,DC68,200D,D83D,DC69,200D,D83D,DC67"}},
-      {"two flags", "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
+      {"two flags",
+       "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA",
        {"D83C,DDEB,D83C,DDF7", "D83C,DDE9,D83C,DDEA"}},
       {"CR LF pair", "a\\r\\nb", {"0061", "000D,000A", "0062"}},
       {"CJK", "\xE4\xB8\xAD\xE6\x96\x87", {"4E2D", "6587"}},
@@ -110,12 +112,12 @@ TEST_F(KeyboardActions, KeyPressChords) {
       {R"(["Enter"])", "KeyDown 36", "KeyUp 36"},
       {R"(["meta","control","option","shift","F12"])", "KeyDown 111 flags=1E0000", "KeyUp 111 flags=1E0000"},
       {R"(["A"])", "KeyDown 0 text=0061", "KeyUp 0"},
-      {R"(["\u00c9"])", "KeyDown 0 text=00E9", "KeyUp 0"},            // É lower-cased
-      {R"(["\u0130"])", "KeyDown 0 text=0069,0307", "KeyUp 0"},       // İ: one character, two units
-      {R"(["\u03a3"])", "KeyDown 0 text=03C3", "KeyUp 0"},            // a lone capital sigma
-      {R"(["E\u0301"])", "KeyDown 0 text=0065,0301", "KeyUp 0"},      // one character with its accent
+      {R"(["\u00c9"])", "KeyDown 0 text=00E9", "KeyUp 0"},             // É lower-cased
+      {R"(["\u0130"])", "KeyDown 0 text=0069,0307", "KeyUp 0"},        // İ: one character, two units
+      {R"(["\u03a3"])", "KeyDown 0 text=03C3", "KeyUp 0"},             // a lone capital sigma
+      {R"(["E\u0301"])", "KeyDown 0 text=0065,0301", "KeyUp 0"},       // one character with its accent
       {R"(["\ud83d\ude00"])", "KeyDown 0 text=D83D,DE00", "KeyUp 0"},  // emoji
-      {R"(["ab"])", "KeyDown 0", "KeyUp 0"},                          // unknown name: code 0 alone
+      {R"(["ab"])", "KeyDown 0", "KeyUp 0"},                           // unknown name: code 0 alone
       {R"([""])", "KeyDown 0", "KeyUp 0"},
       {R"(["PAGEDOWN"])", "KeyDown 121", "KeyUp 121"},
   };
@@ -132,10 +134,11 @@ TEST_F(KeyboardActions, KeyPressChords) {
 
 TEST_F(KeyboardActions, EveryKeyNameHasItsCode) {
   const std::vector<std::pair<std::string, int>> table{
-      {"enter", 36}, {"return", 36},   {"tab", 48},       {"space", 49}, {"escape", 53}, {"delete", 51}, {"backspace", 51},
-      {"up", 126},   {"down", 125},    {"left", 123},     {"right", 124}, {"home", 115},  {"end", 119},   {"pageup", 116},
-      {"pagedown", 121}, {"f1", 122},  {"f2", 120},       {"f3", 99},    {"f4", 118},    {"f5", 96},     {"f6", 97},
-      {"f7", 98},    {"f8", 100},      {"f9", 101},       {"f10", 109},  {"f11", 103},   {"f12", 111},
+      {"enter", 36},     {"return", 36},  {"tab", 48},       {"space", 49}, {"escape", 53}, {"delete", 51},
+      {"backspace", 51}, {"up", 126},     {"down", 125},     {"left", 123}, {"right", 124}, {"home", 115},
+      {"end", 119},      {"pageup", 116}, {"pagedown", 121}, {"f1", 122},   {"f2", 120},    {"f3", 99},
+      {"f4", 118},       {"f5", 96},      {"f6", 97},        {"f7", 98},    {"f8", 100},    {"f9", 101},
+      {"f10", 109},      {"f11", 103},    {"f12", 111},
   };
   for (const auto& [name, code] : table) {
     FakePlatform fresh;
@@ -153,16 +156,19 @@ TEST_F(KeyboardActions, HoldKeyPressesNamedKeysAndReleasesInReverse) {
   const Case cases[] = {
       {R"("keys":["shift","down"])", {"@0 KeyDown 125 src=1", "@500000 KeyUp 125 src=1"}, 500000},
       {R"("keys":["up","left"],"durationMs":-5)",
-       {"@0 KeyDown 126 src=1", "@0 KeyDown 123 src=1", "@0 KeyUp 123 src=1", "@0 KeyUp 126 src=1"}, 0},
+       {"@0 KeyDown 126 src=1", "@0 KeyDown 123 src=1", "@0 KeyUp 123 src=1", "@0 KeyUp 126 src=1"},
+       0},
       {R"("keys":["x"])", {}, 500000},
       {R"("keys":["Tab","tab"],"durationMs":20)",
-       {"@0 KeyDown 48 src=1", "@0 KeyDown 48 src=1", "@20000 KeyUp 48 src=1", "@20000 KeyUp 48 src=1"}, 20000},
+       {"@0 KeyDown 48 src=1", "@0 KeyDown 48 src=1", "@20000 KeyUp 48 src=1", "@20000 KeyUp 48 src=1"},
+       20000},
       {R"("keys":["f1"],"durationMs":0)", {"@0 KeyDown 122 src=1", "@0 KeyUp 122 src=1"}, 0},
       // the longest wait a 32-bit microsecond count holds, and no more
       {R"("keys":["f1"],"durationMs":4294967)", {"@0 KeyDown 122 src=1", "@4294967000 KeyUp 122 src=1"}, 4294967000},
       {R"("keys":["f1"],"durationMs":4294968)", {"@0 KeyDown 122 src=1", "@4294967295 KeyUp 122 src=1"}, 4294967295},
       {R"("keys":["f1"],"durationMs":9223372036854775807)",
-       {"@0 KeyDown 122 src=1", "@4294967295 KeyUp 122 src=1"}, 4294967295},
+       {"@0 KeyDown 122 src=1", "@4294967295 KeyUp 122 src=1"},
+       4294967295},
   };
   for (const Case& c : cases) {
     FakePlatform fresh;

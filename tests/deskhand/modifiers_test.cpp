@@ -32,7 +32,8 @@ Sent send(const std::string& request) {
 
 TEST(Modifiers, AbsentEmptyOrNullChangesNothing) {
   const std::vector<std::pair<std::string, Lines>> cases = {
-      {R"("action":"click","x":5,"y":6)", {"@0 Moved 5,6", "@50000 LeftDown 5,6 state=1", "@100000 LeftUp 5,6 state=1"}},
+      {R"("action":"click","x":5,"y":6)",
+       {"@0 Moved 5,6", "@50000 LeftDown 5,6 state=1", "@100000 LeftUp 5,6 state=1"}},
       {R"("action":"scroll","x":5,"y":6,"direction":"down")", {"@0 Moved 5,6", "@50000 Scroll v=-3 h=0"}},
       {R"("action":"drag","x":0,"y":0,"toX":0,"toY":0)",
        {"@0 Moved 0,0", "@50000 LeftDown 0,0", "@100000 Dragged 0,0", "@116666 Dragged 0,0", "@133332 Dragged 0,0",
@@ -51,10 +52,10 @@ TEST(Modifiers, AbsentEmptyOrNullChangesNothing) {
 TEST(Modifiers, ClickHoldsThemAroundItsEvents) {
   const Sent sent = send(R"({"action":"click","x":5,"y":6,"modifiers":["Shift","ctrl"]})");
   EXPECT_EQ(sent.response, OK);
-  EXPECT_EQ(sent.events, (Lines{"@0 KeyDown 59 flags=40000 src=1", "@0 KeyDown 56 flags=60000 src=1",
-                                "@0 Moved 5,6 flags=60000", "@50000 LeftDown 5,6 state=1 flags=60000",
-                                "@100000 LeftUp 5,6 state=1 flags=60000", "@100000 KeyUp 56 flags=40000 src=1",
-                                "@100000 KeyUp 59 src=1"}));
+  EXPECT_EQ(sent.events,
+            (Lines{"@0 KeyDown 59 flags=40000 src=1", "@0 KeyDown 56 flags=60000 src=1", "@0 Moved 5,6 flags=60000",
+                   "@50000 LeftDown 5,6 state=1 flags=60000", "@100000 LeftUp 5,6 state=1 flags=60000",
+                   "@100000 KeyUp 56 flags=40000 src=1", "@100000 KeyUp 59 src=1"}));
 }
 
 TEST(Modifiers, ScrollAndDragCarryTheFlags) {
@@ -77,7 +78,8 @@ TEST(Modifiers, UnknownNameIsRefusedBeforeAnyEvent) {
   EXPECT_EQ(sent.response, R"({"ok":false,"error":"unknown modifier: hyper"})");
   EXPECT_TRUE(sent.events.empty());
   // Missing coordinates are refused first, as before.
-  EXPECT_EQ(send(R"({"action":"click","modifiers":["hyper"]})").response, R"({"ok":false,"error":"click requires x, y"})");
+  EXPECT_EQ(send(R"({"action":"click","modifiers":["hyper"]})").response,
+            R"({"ok":false,"error":"click requires x, y"})");
 }
 
 TEST(Modifiers, MemberMustBeAnArrayOfStrings) {

@@ -34,7 +34,8 @@ TEST_F(MouseActions, UnknownClickTypesAreSingleClicks) {
     FakePlatform fresh;
     const std::string request = std::string(R"({"action":"click","x":1.5,"y":-2,"clickType":")") + clickType + "\"}";
     EXPECT_EQ(respondTo(fresh, request), OK);
-    EXPECT_EQ(eventTexts(fresh.events()), (Lines{"@0 Moved 1.5,-2", "@50000 LeftDown 1.5,-2 state=1", "@100000 LeftUp 1.5,-2 state=1"}))
+    EXPECT_EQ(eventTexts(fresh.events()),
+              (Lines{"@0 Moved 1.5,-2", "@50000 LeftDown 1.5,-2 state=1", "@100000 LeftUp 1.5,-2 state=1"}))
         << clickType;
   }
 }
@@ -49,17 +50,17 @@ TEST_F(MouseActions, DoubleClick) {
 TEST_F(MouseActions, TripleClickEndsWithAWait) {
   EXPECT_EQ(send(R"({"action":"click","x":5,"y":6,"clickType":"triple"})"), OK);
   EXPECT_EQ(events(), (Lines{"@0 Moved 5,6", "@50000 LeftDown 5,6 state=1", "@100000 LeftUp 5,6 state=1",
-                             "@150000 LeftDown 5,6 state=2", "@200000 LeftUp 5,6 state=2", "@250000 LeftDown 5,6 state=3",
-                             "@300000 LeftUp 5,6 state=3"}));
+                             "@150000 LeftDown 5,6 state=2", "@200000 LeftUp 5,6 state=2",
+                             "@250000 LeftDown 5,6 state=3", "@300000 LeftUp 5,6 state=3"}));
   EXPECT_EQ(now(), 350000u);
 }
 
 TEST_F(MouseActions, RightAndMiddleClicks) {
   EXPECT_EQ(send(R"({"action":"click","x":5,"y":6,"clickType":"right"})"), OK);
   EXPECT_EQ(send(R"({"action":"click","x":5,"y":6,"clickType":"middle"})"), OK);
-  EXPECT_EQ(events(), (Lines{"@0 Moved 5,6", "@50000 RightDown 5,6 button=1 state=1", "@100000 RightUp 5,6 button=1 state=1",
-                             "@100000 Moved 5,6", "@150000 OtherDown 5,6 button=2 state=1",
-                             "@200000 OtherUp 5,6 button=2 state=1"}));
+  EXPECT_EQ(events(), (Lines{"@0 Moved 5,6", "@50000 RightDown 5,6 button=1 state=1",
+                             "@100000 RightUp 5,6 button=1 state=1", "@100000 Moved 5,6",
+                             "@150000 OtherDown 5,6 button=2 state=1", "@200000 OtherUp 5,6 button=2 state=1"}));
 }
 
 TEST_F(MouseActions, RefusalsNameTheirFieldsAndPostNothing) {
@@ -92,10 +93,11 @@ TEST_F(MouseActions, DragStepsFollowDistanceAndEaseOutOntoTheTarget) {
     uint32_t stepMicros;
   };
   // 400 points: 0.2 s, 12 steps; 3-4-5 triangle scaled to 1000: 0.5 s, 30 steps; farther: capped.
-  for (const Case& c : {Case{400, 0, 12, 16666}, Case{600, 800, 30, 16666}, Case{1e6, 0, 30, 16666}, Case{300, 0, 9, 16666}}) {
+  for (const Case& c :
+       {Case{400, 0, 12, 16666}, Case{600, 800, 30, 16666}, Case{1e6, 0, 30, 16666}, Case{300, 0, 9, 16666}}) {
     FakePlatform fresh;
-    const std::string request = R"({"action":"drag","x":0,"y":0,"toX":)" + testing::numberText(c.toX) +
-                                R"(,"toY":)" + testing::numberText(c.toY) + "}";
+    const std::string request = R"({"action":"drag","x":0,"y":0,"toX":)" + testing::numberText(c.toX) + R"(,"toY":)" +
+                                testing::numberText(c.toY) + "}";
     EXPECT_EQ(respondTo(fresh, request), OK);
     const auto& recorded = fresh.events().events();
     ASSERT_EQ(recorded.size(), c.steps + 3) << request;
@@ -123,7 +125,7 @@ TEST_F(MouseActions, DragEasesOutThroughKnownPoints) {
   EXPECT_EQ(send(R"({"action":"drag","x":0,"y":0,"toX":400,"toY":0})"), OK);
   const auto& recorded = platform.events().events();
   ASSERT_EQ(recorded.size(), 15u);  // move, down, 12 drags, up
-  const std::pair<size_t, double> points[] = {{1, 91.89814814814815}, {3, 231.25}, {6, 350}, {9, 393.75},
+  const std::pair<size_t, double> points[] = {{1, 91.89814814814815},   {3, 231.25}, {6, 350}, {9, 393.75},
                                               {11, 399.76851851851853}, {12, 400}};
   for (const auto& [step, x] : points) {
     EXPECT_NEAR(recorded[1 + step].mouse.point.x, x, 1e-9) << "step " << step;

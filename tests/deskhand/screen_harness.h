@@ -72,8 +72,8 @@ inline std::optional<Picture> decodeJpeg(const std::vector<uint8_t>& jpeg) {
   if (tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &picture.width, &picture.height, &subsampling,
                           &colorspace) == 0) {
     picture.rgb.resize(static_cast<size_t>(picture.width) * picture.height * 3);
-    if (tjDecompress2(decoder, jpeg.data(), jpeg.size(), picture.rgb.data(), picture.width, 0, picture.height,
-                      TJPF_RGB, 0) == 0) {
+    if (tjDecompress2(decoder, jpeg.data(), jpeg.size(), picture.rgb.data(), picture.width, 0, picture.height, TJPF_RGB,
+                      0) == 0) {
       result = std::move(picture);
     }
   }

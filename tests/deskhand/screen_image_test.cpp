@@ -64,8 +64,13 @@ std::optional<testing::Picture> encodedAndDecoded(const image::YCbCr420& planes)
 }
 
 TEST(Base64, Rfc4648Vectors) {
-  const std::pair<std::string, std::string> vectors[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                         {"f", "Zg=="},
+                                                         {"fo", "Zm8="},
+                                                         {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="},
+                                                         {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}};
   for (const auto& [plain, encoded] : vectors) {
     EXPECT_EQ(image::encodeBase64({reinterpret_cast<const uint8_t*>(plain.data()), plain.size()}), encoded);
   }
@@ -81,9 +86,9 @@ TEST(Base64, HighBitsUseThePlusAndSlashAlphabetAndNoLineBreaks) {
 }
 
 TEST(YCbCr420, EitherLayoutGivesTheJfifSamplesOfEachColour) {
-  const std::array<uint8_t, 3> colours[] = {{255, 255, 255}, {128, 128, 128}, {0, 0, 0},  {1, 1, 1},
-                                            {254, 254, 254}, {250, 10, 10},   {10, 200, 10}, {10, 10, 250},
-                                            {30, 90, 200}};
+  const std::array<uint8_t, 3> colours[] = {{255, 255, 255}, {128, 128, 128}, {0, 0, 0},
+                                            {1, 1, 1},       {254, 254, 254}, {250, 10, 10},
+                                            {10, 200, 10},   {10, 10, 250},   {30, 90, 200}};
   for (const PixelLayout layout : {PixelLayout::Rgbx, PixelLayout::Bgrx}) {
     for (const auto& colour : colours) {
       const auto planes = image::toYCbCr420(halves(6, 4, colour, colour, layout));
@@ -129,7 +134,8 @@ TEST(YCbCr420, RefusesUnreadablePictures) {
 
 TEST(ScaleYCbCr420, StretchesAKnownPatternAndKeepsItsColours) {
   for (const PixelLayout layout : {PixelLayout::Rgbx, PixelLayout::Bgrx}) {
-    const auto scaled = image::scaleYCbCr420(*image::toYCbCr420(halves(400, 200, {250, 10, 10}, {10, 10, 250}, layout)), 100, 80);
+    const auto scaled =
+        image::scaleYCbCr420(*image::toYCbCr420(halves(400, 200, {250, 10, 10}, {10, 10, 250}, layout)), 100, 80);
     ASSERT_TRUE(scaled);
     EXPECT_EQ(scaled->width(), 100);
     EXPECT_EQ(scaled->height(), 80);
@@ -163,8 +169,8 @@ TEST(ScaleYCbCr420, FlatPlanesKeepTheirExactValueAtEveryRatio) {
   // instead of averaging, so it is checked on its own.
   for (const uint8_t grey : {uint8_t{255}, uint8_t{200}, uint8_t{128}, uint8_t{3}}) {
     for (const auto& [width, height] : {std::pair{485, 273}, std::pair{160, 90}, std::pair{1001, 501}}) {
-      const auto scaled =
-          image::scaleYCbCr420(*image::toYCbCr420(halves(640, 360, {grey, grey, grey}, {grey, grey, grey})), width, height);
+      const auto scaled = image::scaleYCbCr420(
+          *image::toYCbCr420(halves(640, 360, {grey, grey, grey}, {grey, grey, grey})), width, height);
       ASSERT_TRUE(scaled);
       const auto luma = lumaOf(*scaled);
       const auto [low, high] = std::minmax_element(luma.begin(), luma.end());
@@ -205,9 +211,9 @@ TEST(ScaleYCbCr420, EnlargesToOddSizesThatStillEncode) {
 
 TEST(Jpeg, QualityScaleFromTheCompressionFactor) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const std::pair<double, int> cases[] = {{0.75, 75}, {1.0, 100}, {1.5, 100}, {0.8, 80},  {0.0, 1},
-                                          {-0.05, 1}, {0.004, 1}, {0.026, 3},  {inf, 100}, {-inf, 1},
-                                          {std::nan(""), 75}, {9.2e16, 100}};
+  const std::pair<double, int> cases[] = {{0.75, 75}, {1.0, 100}, {1.5, 100},         {0.8, 80},
+                                          {0.0, 1},   {-0.05, 1}, {0.004, 1},         {0.026, 3},
+                                          {inf, 100}, {-inf, 1},  {std::nan(""), 75}, {9.2e16, 100}};
   for (const auto& [factor, quality] : cases) EXPECT_EQ(image::jpegQualityForFactor(factor), quality) << factor;
 }
 

@@ -23,9 +23,8 @@ TEST_F(ListDisplaysTest, EveryDisplayInOrderWithTruncatedOrigins) {
                                        {}});
   startDaemon();
   const auto reply = send(R"({"action":"list_displays","displayId":2})");
-  EXPECT_EQ(reply.data,
-            R"([{"id":4294967295,"width":1920,"height":1080,"originX":0,"originY":100},)"
-            R"({"id":2,"width":1280,"height":1024,"originX":-1280,"originY":-24}])");
+  EXPECT_EQ(reply.data, R"([{"id":4294967295,"width":1920,"height":1080,"originX":0,"originY":100},)"
+                        R"({"id":2,"width":1280,"height":1024,"originX":-1280,"originY":-24}])");
   // The array travels as a string: its quotes escaped, no nested JSON.
   EXPECT_EQ(reply.line.rfind(R"({"ok":true,"data":"[{\"id\":4294967295,)", 0), 0u) << reply.line;
 }
@@ -43,10 +42,10 @@ TEST_F(ListDisplaysTest, ContentUnavailable) {
 
 TEST(DisplayListJson, OriginsThatCannotBeIntegersArePinned) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  const ShareableContent content{{Display{1, 0, -3, {std::nan(""), inf, 0, 0}, nullptr},
-                                  Display{2, 1, 1, {-inf, 1e300, 0, 0}, nullptr},
-                                  Display{3, 1, 1, {-9223372036854775808.0, 9223372036854775808.0, 0, 0}, nullptr}},
-                                 {}};
+  const ShareableContent content{
+      {Display{1, 0, -3, {std::nan(""), inf, 0, 0}, nullptr}, Display{2, 1, 1, {-inf, 1e300, 0, 0}, nullptr},
+       Display{3, 1, 1, {-9223372036854775808.0, 9223372036854775808.0, 0, 0}, nullptr}},
+      {}};
   EXPECT_EQ(displayListJson(content),
             R"([{"id":1,"width":0,"height":-3,"originX":0,"originY":9223372036854775807},)"
             R"({"id":2,"width":1,"height":1,"originX":-9223372036854775808,"originY":9223372036854775807},)"

@@ -24,9 +24,9 @@ class RegionTest : public ScreenTest {
  protected:
   void SetUp() override {
     // Two displays side by side, the second shorter; a third far away and huge.
-    screen().setContent(ShareableContent{
-        {display(1, 1000, 800), display(2, 800, 600, 1000, 0), display(3, 40000, 40000, 0, 100000)},
-        {app("com.example.host")}});
+    screen().setContent(
+        ShareableContent{{display(1, 1000, 800), display(2, 800, 600, 1000, 0), display(3, 40000, 40000, 0, 100000)},
+                         {app("com.example.host")}});
     startDaemon();
   }
 
@@ -36,9 +36,11 @@ class RegionTest : public ScreenTest {
 
 TEST_F(RegionTest, RequiresAllFourFieldsBeforeAnythingElse) {
   invalidateShareableCache(context);
-  for (const char* fields : {R"("regionY":0,"regionW":5,"regionH":5)", R"("regionX":0,"regionW":5,"regionH":5)",
-                             R"("regionX":0,"regionY":0,"regionH":5)", R"("regionX":0,"regionY":0,"regionW":5,"regionH":null)"}) {
-    EXPECT_EQ(send(region(fields)).line, R"({"ok":false,"error":"screenshot_region requires regionX\/Y\/W\/H"})") << fields;
+  for (const char* fields :
+       {R"("regionY":0,"regionW":5,"regionH":5)", R"("regionX":0,"regionW":5,"regionH":5)",
+        R"("regionX":0,"regionY":0,"regionH":5)", R"("regionX":0,"regionY":0,"regionW":5,"regionH":null)"}) {
+    EXPECT_EQ(send(region(fields)).line, R"({"ok":false,"error":"screenshot_region requires regionX\/Y\/W\/H"})")
+        << fields;
   }
   EXPECT_EQ(screen().contentQueries(), 1) << "refused without asking the platform";
 }
@@ -71,9 +73,12 @@ TEST_F(RegionTest, SourceRectangleAndPictureSize) {
   };
   for (const Geometry& c : cases) {
     SCOPED_TRACE(c.why);
-    const std::string line = nlohmann::json{{"action", "screenshot_region"}, {"regionX", c.x}, {"regionY", c.y},
-                                            {"regionW", c.w}, {"regionH", c.h}}
-                                 .dump();
+    const std::string line = nlohmann::json{
+        {"action", "screenshot_region"},
+        {"regionX", c.x},
+        {"regionY", c.y},
+        {"regionW", c.w},
+        {"regionH", c.h}}.dump();
     const auto reply = send(line);
     ASSERT_TRUE(reply.ok) << line << " -> " << reply.line;
     EXPECT_EQ(lastCapture().display.displayID, c.displayID);

@@ -24,7 +24,8 @@ constexpr Rgb BLUE{20, 20, 220};
 constexpr Rgb GREEN{20, 200, 20};
 
 void expectColor(const testing::Picture& picture, Rgb color) {
-  for (const auto& [x, y] : {std::pair{0, 0}, {picture.width / 2, picture.height / 2}, {picture.width - 1, picture.height - 1}}) {
+  for (const auto& [x, y] :
+       {std::pair{0, 0}, {picture.width / 2, picture.height / 2}, {picture.width - 1, picture.height - 1}}) {
     const auto got = picture.at(x, y);
     EXPECT_NEAR(got[0], color.r, 6) << x << "," << y;
     EXPECT_NEAR(got[1], color.g, 6) << x << "," << y;
@@ -105,10 +106,10 @@ TEST_F(ScreenshotTest, EachSideDefaultsOnItsOwn) {
 }
 
 TEST_F(ScreenshotTest, SizesOutsideOneTo16384AreRefusedBeforeAnyCapture) {
-  for (const char* request : {R"({"action":"screenshot","width":0})", R"({"action":"screenshot","height":-1})",
-                              R"({"action":"screenshot","width":16385})",
-                              R"({"action":"screenshot","height":9223372036854775807})",
-                              R"({"action":"screenshot","width":-9223372036854775808})"}) {
+  for (const char* request :
+       {R"({"action":"screenshot","width":0})", R"({"action":"screenshot","height":-1})",
+        R"({"action":"screenshot","width":16385})", R"({"action":"screenshot","height":9223372036854775807})",
+        R"({"action":"screenshot","width":-9223372036854775808})"}) {
     EXPECT_EQ(send(request).line, R"({"ok":false,"error":"screenshot size out of range"})") << request;
   }
   EXPECT_TRUE(screen().captureRequests().empty());
@@ -205,20 +206,22 @@ TEST_F(ScreenshotTest, DegenerateDisplaySizeCapturesAtLeastOnePixel) {
 }
 
 TEST_F(ScreenshotTest, ExcludedApplicationsMatchTheWholeIdentifierExactly) {
-  screen().setContent(ShareableContent{{display(7, 64, 40)}, {app("com.a"), app("com.A"), app(""), app("com.a"), app("com.ab")}});
+  screen().setContent(
+      ShareableContent{{display(7, 64, 40)}, {app("com.a"), app("com.A"), app(""), app("com.a"), app("com.ab")}});
   invalidateShareableCache(context);
   struct Case {
     const char* request;
     std::vector<std::string> excluded;
   };
-  for (const Case& c : {Case{R"({"action":"screenshot","width":16,"height":16})", {}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":null})", {}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a"})", {"com.a", "com.a"}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"COM.A"})", {}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a "})", {}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com."})", {}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":""})", {""}},
-                        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"org.none"})", {}}}) {
+  for (const Case& c :
+       {Case{R"({"action":"screenshot","width":16,"height":16})", {}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":null})", {}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a"})", {"com.a", "com.a"}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"COM.A"})", {}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com.a "})", {}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"com."})", {}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":""})", {""}},
+        Case{R"({"action":"screenshot","width":16,"height":16,"excludeBundleId":"org.none"})", {}}}) {
     ASSERT_TRUE(send(c.request).ok) << c.request;
     std::vector<std::string> got;
     for (const auto& excluded : lastCapture().excludedApplications) got.push_back(excluded.bundleIdentifier);
@@ -237,7 +240,8 @@ TEST(CompressionFactor, QualityOverOneHundredUnbounded) {
     std::optional<int64_t> quality;
     double factor;
   };
-  for (const Case& c : {Case{std::nullopt, 0.75}, Case{80, 0.8}, Case{100, 1.0}, Case{150, 1.5}, Case{-5, -0.05}, Case{0, 0.0}}) {
+  for (const Case& c :
+       {Case{std::nullopt, 0.75}, Case{80, 0.8}, Case{100, 1.0}, Case{150, 1.5}, Case{-5, -0.05}, Case{0, 0.0}}) {
     Command command;
     command.quality = c.quality;
     EXPECT_DOUBLE_EQ(compressionFactorFor(command), c.factor);

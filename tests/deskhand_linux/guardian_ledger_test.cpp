@@ -26,7 +26,10 @@ TEST(GuardianLedger, ReleasesWhatIsStillHeldLastPressedFirst) {
   };
   const Case cases[] = {
       {"nothing", {}, {}, {}},
-      {"typed keys are not held", {{Kind::KeyDown, 38}, {Kind::KeyUp, 38}, {Kind::KeyDown, 39}, {Kind::KeyUp, 39}}, {}, {}},
+      {"typed keys are not held",
+       {{Kind::KeyDown, 38}, {Kind::KeyUp, 38}, {Kind::KeyDown, 39}, {Kind::KeyUp, 39}},
+       {},
+       {}},
       {"a held chord", {{Kind::KeyDown, 37}, {Kind::KeyDown, 50}, {Kind::KeyDown, 38}}, {38, 50, 37}, {}},
       {"released in between", {{Kind::KeyDown, 37}, {Kind::KeyDown, 38}, {Kind::KeyUp, 37}}, {38}, {}},
       {"pressed twice, held once", {{Kind::KeyDown, 111}, {Kind::KeyDown, 111}}, {111}, {}},
@@ -36,8 +39,14 @@ TEST(GuardianLedger, ReleasesWhatIsStillHeldLastPressedFirst) {
        {{Kind::ButtonDown, 1}, {Kind::KeyDown, 64}, {Kind::ButtonDown, 3}, {Kind::ButtonUp, 1}},
        {64},
        {3}},
-      {"a button and a key with the same number", {{Kind::ButtonDown, 9}, {Kind::KeyDown, 9}, {Kind::KeyUp, 9}}, {}, {9}},
-      {"a new server forgets", {{Kind::KeyDown, 37}, {Kind::ButtonDown, 1}, {Kind::Forget}, {Kind::KeyDown, 38}}, {38}, {}},
+      {"a button and a key with the same number",
+       {{Kind::ButtonDown, 9}, {Kind::KeyDown, 9}, {Kind::KeyUp, 9}},
+       {},
+       {9}},
+      {"a new server forgets",
+       {{Kind::KeyDown, 37}, {Kind::ButtonDown, 1}, {Kind::Forget}, {Kind::KeyDown, 38}},
+       {38},
+       {}},
   };
   for (const Case& c : cases) {
     const ReleasePlan plan = planAfter(c.reports);
@@ -66,9 +75,9 @@ TEST(GuardianLedger, BorrowedKeycodesUntilGivenBack) {
 TEST(GuardianLedger, TakingThePlanEmptiesTheLedgerButKeepsTheOwner) {
   GuardianLedger ledger;
   EXPECT_FALSE(ledger.takeReleasePlan().owner);
-  for (const GuardianMessage& report : {GuardianMessage{Kind::Owner, 0, 0x400001}, GuardianMessage{Kind::KeyDown, 50},
-                                        GuardianMessage{Kind::ButtonDown, 2}, GuardianMessage{Kind::Bind, 8, 7},
-                                        GuardianMessage{Kind::ReleaseNow}}) {
+  for (const GuardianMessage& report :
+       {GuardianMessage{Kind::Owner, 0, 0x400001}, GuardianMessage{Kind::KeyDown, 50},
+        GuardianMessage{Kind::ButtonDown, 2}, GuardianMessage{Kind::Bind, 8, 7}, GuardianMessage{Kind::ReleaseNow}}) {
     ledger.apply(report);
   }
   EXPECT_TRUE(ledger.holdsAny());

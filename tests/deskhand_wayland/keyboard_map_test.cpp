@@ -124,9 +124,8 @@ TEST(UsLayout, TypesItsCharactersOnTheirKeysWithTheLevelsModifiers) {
     uint32_t modifiers;
   };
   const Case cases[] = {
-      {XKB_KEY_a, 38, 0},        {XKB_KEY_A, 38, 1},       {XKB_KEY_exclam, 10, 1},
-      {XKB_KEY_BackSpace, 22, 0}, {XKB_KEY_Return, 36, 0}, {XKB_KEY_space, 65, 0},
-      {XKB_KEY_comma, 59, 0},    {XKB_KEY_F12, 96, 0},
+      {XKB_KEY_a, 38, 0},      {XKB_KEY_A, 38, 1},     {XKB_KEY_exclam, 10, 1}, {XKB_KEY_BackSpace, 22, 0},
+      {XKB_KEY_Return, 36, 0}, {XKB_KEY_space, 65, 0}, {XKB_KEY_comma, 59, 0},  {XKB_KEY_F12, 96, 0},
   };
   for (const Case& c : cases) {
     const auto stroke = layout->strokeFor(c.keysym);

@@ -35,9 +35,9 @@ TEST(AbsoluteMotion, KeepsFractionsAndClampsToTheLayout) {
   const Case cases[] = {
       {{2020.5, 110.25}, 202050, 11025},  // a fraction survives on the second output
       {{0, 0}, 0, 0},
-      {{-40, -1e300}, 0, 0},                     // left of and above the layout: its edge
-      {{1e9, 5000}, 320000, 108000},             // beyond: the far edge
-      {{0.004, 0.006}, 0, 1},                    // hundredths, rounded
+      {{-40, -1e300}, 0, 0},          // left of and above the layout: its edge
+      {{1e9, 5000}, 320000, 108000},  // beyond: the far edge
+      {{0.004, 0.006}, 0, 1},         // hundredths, rounded
       {{std::numeric_limits<double>::infinity(), 3}, 320000, 300},
   };
   for (const Case& c : cases) {

@@ -32,7 +32,8 @@ Image pixmapRead(const SceneWindow& window, const PixelRect& read) {
   std::vector<uint8_t> bytes;
   for (int64_t row = 0; row < read.height; ++row) {
     for (int64_t column = 0; column < read.width; ++column) {
-      bytes.insert(bytes.end(), {window.tag, static_cast<uint8_t>(read.x + column), static_cast<uint8_t>(read.y + row), 255});
+      bytes.insert(bytes.end(),
+                   {window.tag, static_cast<uint8_t>(read.x + column), static_cast<uint8_t>(read.y + row), 255});
     }
   }
   return makeImage(read.width, read.height, PixelLayout::Bgrx, std::move(bytes));
@@ -85,8 +86,13 @@ TEST(ComposePaint, PlacesAndStacksWindowsOverTheBackground) {
        {0, 0, 10, 10},
        {{1, {2, 2, 4, 4}, "one", 1, {}}, {2, {4, 4, 4, 4}, "two", 2, {}}, {9, {0, 0, 10, 10}, "gone", 3, {}}},
        {"gone"},
-       {{3, 3, {1, 1, 1}}, {5, 3, {1, 3, 1}}, {4, 4, {2, 0, 0}}, {5, 5, {2, 1, 1}}, {7, 7, {2, 3, 3}},
-        {0, 0, BACKGROUND}, {9, 9, BACKGROUND}}},
+       {{3, 3, {1, 1, 1}},
+        {5, 3, {1, 3, 1}},
+        {4, 4, {2, 0, 0}},
+        {5, 5, {2, 1, 1}},
+        {7, 7, {2, 3, 3}},
+        {0, 0, BACKGROUND},
+        {9, 9, BACKGROUND}}},
       {"an area away from the root's corner",
        {100, 50, 10, 10},
        {{3, {95, 45, 10, 10}, "a", std::nullopt, {}}, {4, {0, 0, 20, 20}, "x", 4, {}}},
@@ -104,7 +110,8 @@ TEST(ComposePaint, PlacesAndStacksWindowsOverTheBackground) {
        {{1, 1, {1, 1, 1}}, {4, 4, {1, 4, 4}}}},
       {"only the shape's parts are painted",
        {0, 0, 8, 8},
-       {{7, {1, 1, 6, 6}, "shaped", std::nullopt, {{0, 0, 6, 2}, {0, 2, 2, 4}}}, {8, {7, 7, 1, 1}, "x", std::nullopt, {}}},
+       {{7, {1, 1, 6, 6}, "shaped", std::nullopt, {{0, 0, 6, 2}, {0, 2, 2, 4}}},
+        {8, {7, 7, 1, 1}, "x", std::nullopt, {}}},
        {"x"},
        {{1, 1, {7, 0, 0}}, {6, 2, {7, 5, 1}}, {2, 6, {7, 1, 5}}, {4, 4, BACKGROUND}, {6, 6, BACKGROUND}}},
   };
@@ -127,7 +134,8 @@ TEST(ComposePaint, TranslucentWindowsBlendOverWhatLiesBelow) {
   paintWindow(canvas, PixelRect{0, 0, 2, 1}, outer, pixmapPartIn(outer, PixelRect{0, 0, 2, 1}), glass,
               {PixelRect{0, 0, 1, 1}}, true);
   EXPECT_EQ(std::vector<uint8_t>(canvas.bytes.begin(), canvas.bytes.begin() + 3), (std::vector<uint8_t>{0, 200, 0}));
-  EXPECT_EQ(std::vector<uint8_t>(canvas.bytes.begin() + 4, canvas.bytes.begin() + 7), (std::vector<uint8_t>{100, 100, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(canvas.bytes.begin() + 4, canvas.bytes.begin() + 7),
+            (std::vector<uint8_t>{100, 100, 0}));
 }
 
 TEST(ComposePaint, WindowOutsideTheAreaIsNotRead) {

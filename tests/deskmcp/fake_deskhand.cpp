@@ -49,7 +49,8 @@ std::string base64(const unsigned char* data, size_t size) {
 }
 
 std::string jpeg(int width, int height, int quality, bool noise, int seed) {
-  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3, static_cast<unsigned char>(128 + seed % 100));
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3,
+                                    static_cast<unsigned char>(128 + seed % 100));
   if (noise) {
     std::mt19937 random(static_cast<unsigned>(seed));
     for (auto& p : pixels) p = static_cast<unsigned char>(random());
@@ -67,7 +68,8 @@ std::string jpeg(int width, int height, int quality, bool noise, int seed) {
 }  // namespace
 
 int main() {
-  const std::string displays = env("FAKE_DESKHAND_DISPLAYS", R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0}])");
+  const std::string displays =
+      env("FAKE_DESKHAND_DISPLAYS", R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0}])");
   const std::string log = env("FAKE_DESKHAND_LOG");
   const std::string hang = env("FAKE_DESKHAND_HANG"), exitOn = env("FAKE_DESKHAND_EXIT");
   const bool noise = !env("FAKE_DESKHAND_NOISE").empty();
@@ -87,15 +89,15 @@ int main() {
       } else {
         answer["data"] = displays;
       }
-    }
-    else if (action == "cursor_position") answer["data"] = env("FAKE_DESKHAND_CURSOR", "100,50");
+    } else if (action == "cursor_position") answer["data"] = env("FAKE_DESKHAND_CURSOR", "100,50");
     else if (action == "ping") answer["data"] = "pong";
     else if (action == "screenshot" || action == "screenshot_region") {
       const bool region = action == "screenshot_region";
       const int width = region ? static_cast<int>(request.value("regionW", 1.0) + 0.5) : request.value("width", 1456);
       const int height = region ? static_cast<int>(request.value("regionH", 1.0) + 0.5) : request.value("height", 819);
       ++screenshots;
-      answer["data"] = jpeg(width, height, request.value("quality", 75), noise, screenshots <= changing ? screenshots : 0);
+      answer["data"] =
+          jpeg(width, height, request.value("quality", 75), noise, screenshots <= changing ? screenshots : 0);
     }
     std::cout << answer.dump() << std::endl;
   }

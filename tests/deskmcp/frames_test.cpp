@@ -13,14 +13,14 @@ TEST(FitToProfile, KeepsTheAspectWithinBothLimits) {
     int expectedWidth, expectedHeight;
   };
   const Case cases[] = {
-      {1920, 1080, STANDARD_PROFILE, 1456, 819},   // 16:9: the tiles bind before the long edge
-      {1600, 1200, STANDARD_PROFILE, 1269, 952},   // 4:3
-      {2560, 1600, STANDARD_PROFILE, 1389, 868},   // 16:10
-      {1440, 900, STANDARD_PROFILE, 1389, 868},    // 16:10, smaller
-      {800, 600, STANDARD_PROFILE, 800, 600},      // fits: never upscaled
-      {1080, 1920, STANDARD_PROFILE, 819, 1456},   // portrait
-      {1920, 1080, HIGH_PROFILE, 1920, 1080},      // high: fits whole
-      {3840, 2160, HIGH_PROFILE, 2576, 1449},      // high: long edge binds
+      {1920, 1080, STANDARD_PROFILE, 1456, 819},  // 16:9: the tiles bind before the long edge
+      {1600, 1200, STANDARD_PROFILE, 1269, 952},  // 4:3
+      {2560, 1600, STANDARD_PROFILE, 1389, 868},  // 16:10
+      {1440, 900, STANDARD_PROFILE, 1389, 868},   // 16:10, smaller
+      {800, 600, STANDARD_PROFILE, 800, 600},     // fits: never upscaled
+      {1080, 1920, STANDARD_PROFILE, 819, 1456},  // portrait
+      {1920, 1080, HIGH_PROFILE, 1920, 1080},     // high: fits whole
+      {3840, 2160, HIGH_PROFILE, 2576, 1449},     // high: long edge binds
       {0.5, 0.5, STANDARD_PROFILE, 1, 1},
   };
   for (const Case& c : cases) {

@@ -13,10 +13,14 @@ const Json MODERN_META{{"io.modelcontextprotocol/protocolVersion", "2026-07-28"}
 
 TEST(Protocol, InitializeEchoesASupportedVersionElseTheNewest) {
   RunningServer server(testing::fakeConfig());
-  for (const auto& [asked, answered] : std::vector<std::pair<std::string, std::string>>{
-           {"2025-06-18", "2025-06-18"}, {"2025-11-25", "2025-11-25"}, {"2024-11-05", "2025-11-25"}, {"2026-07-28", "2025-11-25"}}) {
+  for (const auto& [asked, answered] : std::vector<std::pair<std::string, std::string>>{{"2025-06-18", "2025-06-18"},
+                                                                                        {"2025-11-25", "2025-11-25"},
+                                                                                        {"2024-11-05", "2025-11-25"},
+                                                                                        {"2026-07-28", "2025-11-25"}}) {
     const Json answer = server.request(asked, "initialize",
-                                       {{"protocolVersion", asked}, {"capabilities", Json::object()}, {"clientInfo", {{"name", "t"}, {"version", "1"}}}});
+                                       {{"protocolVersion", asked},
+                                        {"capabilities", Json::object()},
+                                        {"clientInfo", {{"name", "t"}, {"version", "1"}}}});
     EXPECT_EQ(answer["result"]["protocolVersion"], answered) << asked;
     EXPECT_EQ(answer["result"]["serverInfo"]["name"], "deskmcp");
     EXPECT_TRUE(answer["result"]["capabilities"].contains("tools"));
@@ -38,12 +42,14 @@ TEST(Protocol, ToolsListInBothEras) {
     EXPECT_EQ(tool["annotations"]["openWorldHint"], false);
     for (const auto& [name, schema] : tool["inputSchema"]["properties"].items()) {
       const std::string type = schema.value("type", "");
-      EXPECT_TRUE(type == "number" || type == "integer" || type == "string" || type == "boolean") << tool["name"] << "." << name;
+      EXPECT_TRUE(type == "number" || type == "integer" || type == "string" || type == "boolean")
+          << tool["name"] << "." << name;
       EXPECT_FALSE(schema.contains("anyOf") || schema.contains("oneOf")) << name;
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"screenshot", "zoom", "snapshot", "click", "drag", "move", "mouse_down", "mouse_up",
-                                             "scroll", "type", "key", "hold_key", "wait", "cursor_position", "list_displays"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"screenshot", "zoom", "snapshot", "click", "drag", "move", "mouse_down",
+                                             "mouse_up", "scroll", "type", "key", "hold_key", "wait", "cursor_position",
+                                             "list_displays"}));
   EXPECT_FALSE(legacy.contains("resultType") || legacy.contains("ttlMs") || legacy.contains("cacheScope"));
   EXPECT_EQ(modern["tools"], legacy["tools"]);
   EXPECT_EQ(modern["resultType"], "complete");
@@ -81,7 +87,8 @@ TEST(Protocol, MalformedMessagesAndUnknownNames) {
   server.sendRaw("[1,2]\n");
   server.sendRaw("\n   \n");  // blank lines are skipped
   EXPECT_EQ(server.request(1, "no/such/method")["error"]["code"], -32601);
-  EXPECT_EQ(server.request(2, "tools/call", {{"name", "teleport"}, {"arguments", Json::object()}})["error"]["code"], -32602);
+  EXPECT_EQ(server.request(2, "tools/call", {{"name", "teleport"}, {"arguments", Json::object()}})["error"]["code"],
+            -32602);
   EXPECT_EQ(server.request(3, "tools/call", {{"arguments", Json::object()}})["error"]["code"], -32602);
   EXPECT_EQ(server.request(4, "tools/call", {{"name", "wait"}, {"arguments", "x"}})["error"]["code"], -32602);
   const auto lines = server.sink.lines();
@@ -93,20 +100,23 @@ TEST(Protocol, MalformedMessagesAndUnknownNames) {
 
 TEST(Protocol, BadArgumentValuesAreToolErrorsWithASentence) {
   RunningServer server(testing::fakeConfig());
-  for (const Json& arguments : {Json{{"seconds", 61}}, Json{{"seconds", "soon"}}, Json{{"seconds", 1}, {"until", "later"}},
-                                Json{{"seconds", 1}, {"sleep", true}}}) {
+  for (const Json& arguments : {Json{{"seconds", 61}}, Json{{"seconds", "soon"}},
+                                Json{{"seconds", 1}, {"until", "later"}}, Json{{"seconds", 1}, {"sleep", true}}}) {
     const Json result = server.call("wait", arguments);
     EXPECT_TRUE(testing::isError(result)) << arguments;
     EXPECT_FALSE(testing::resultText(result).empty()) << arguments;
   }
-  EXPECT_NE(testing::resultText(server.call("wait", {{"seconds", 1}, {"sleep", true}})).find("unknown argument \"sleep\""), std::string::npos);
+  EXPECT_NE(
+      testing::resultText(server.call("wait", {{"seconds", 1}, {"sleep", true}})).find("unknown argument \"sleep\""),
+      std::string::npos);
   // Numbers sent as text are numbers.
   EXPECT_FALSE(testing::isError(server.call("wait", {{"seconds", "0.01"}})));
 }
 
 TEST(Protocol, StatelessToolResultsCarryTheirType) {
   RunningServer server(testing::fakeConfig());
-  const Json answer = server.request(5, "tools/call", {{"name", "wait"}, {"arguments", {{"seconds", 0}}}, {"_meta", MODERN_META}});
+  const Json answer =
+      server.request(5, "tools/call", {{"name", "wait"}, {"arguments", {{"seconds", 0}}}, {"_meta", MODERN_META}});
   EXPECT_EQ(answer["result"]["resultType"], "complete");
   EXPECT_EQ(testing::resultText(answer["result"]), "waited 0 ms.");
 }
@@ -118,7 +128,8 @@ TEST(Protocol, ToolsSubset) {
   const Json tools = server.request(1, "tools/list")["result"]["tools"];
   ASSERT_EQ(tools.size(), 2u);
   EXPECT_EQ(tools[0]["name"], "screenshot");  // table order, not flag order
-  EXPECT_EQ(server.request(2, "tools/call", {{"name", "click"}, {"arguments", {{"x", 1}, {"y", 1}}}})["error"]["code"], -32602);
+  EXPECT_EQ(server.request(2, "tools/call", {{"name", "click"}, {"arguments", {{"x", 1}, {"y", 1}}}})["error"]["code"],
+            -32602);
 }
 
 TEST(Protocol, NoDisplayNamesTheEnvEntries) {

@@ -90,7 +90,9 @@ class RunningServer {
     const std::string line = message.dump() + "\n";
     [[maybe_unused]] const auto written = ::write(writeEnd_, line.data(), line.size());
   }
-  void sendRaw(const std::string& line) { [[maybe_unused]] const auto written = ::write(writeEnd_, line.data(), line.size()); }
+  void sendRaw(const std::string& line) {
+    [[maybe_unused]] const auto written = ::write(writeEnd_, line.data(), line.size());
+  }
   void closeInput() {
     if (writeEnd_ >= 0) ::close(writeEnd_);
     writeEnd_ = -1;

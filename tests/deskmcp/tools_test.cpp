@@ -111,7 +111,9 @@ TEST_F(Tools, CoordinatesNeedACurrentFrame) {
   ASSERT_FALSE(isError(server.call("screenshot")));
   EXPECT_FALSE(isError(server.call("move", {{"x", 10}, {"y", 10}})));
   EXPECT_TRUE(isError(server.call("move", {{"x", 1457}, {"y", 10}})));  // outside the image
-  dir.file("displays", R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0},{"id":2,"width":800,"height":600,"originX":1920,"originY":0}])");
+  dir.file(
+      "displays",
+      R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0},{"id":2,"width":800,"height":600,"originX":1920,"originY":0}])");
   const Json stale = server.call("click", {{"x", 10}, {"y", 10}});
   EXPECT_TRUE(isError(stale));
   EXPECT_NE(resultText(stale).find("displays changed"), std::string::npos) << resultText(stale);
@@ -179,7 +181,8 @@ TEST_F(Tools, KeysAndModifiersReachDeskhandByItsNames) {
   EXPECT_NE(resultText(unknown).find("Known names"), std::string::npos);
   EXPECT_TRUE(isError(server.call("hold_key", {{"keys", "shift"}, {"seconds", 1}})));
   ASSERT_FALSE(isError(server.call("hold_key", {{"keys", "Right"}, {"seconds", 0.2}})));
-  ASSERT_FALSE(isError(server.call("click", {{"x", 1}, {"y", 2}, {"space", "screen"}, {"modifiers", "ctrl+shift"}, {"count", 2}})));
+  ASSERT_FALSE(isError(
+      server.call("click", {{"x", 1}, {"y", 2}, {"space", "screen"}, {"modifiers", "ctrl+shift"}, {"count", 2}})));
   const auto presses = requests(dir, "key_press");
   ASSERT_EQ(presses.size(), 3u);
   EXPECT_EQ(presses[0]["keys"], (Json{"ctrl", "a"}));
@@ -212,8 +215,10 @@ TEST_F(Tools, ElementsAreReReadBeforeActing) {
   ASSERT_FALSE(isError(snapshot)) << resultText(snapshot);
   const std::string text = resultText(snapshot);
   EXPECT_NE(text.find("snapshot s1 of Factory (pid 4242), 4 elements"), std::string::npos) << text;
-  EXPECT_NE(text.find("  [0.1] AXRadioButton \"Page 2\" (enabled, 121x46 @650,32, val=\"0\")\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("  [0.3] AXTextField (enabled, focused, 300x22 @10,100, val=\"hello\")\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  [0.1] AXRadioButton \"Page 2\" (enabled, 121x46 @650,32, val=\"0\")\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  [0.3] AXTextField (enabled, focused, 300x22 @10,100, val=\"hello\")\n"), std::string::npos)
+      << text;
 
   // Re-read unchanged: clicked at the centre of its box.
   ASSERT_FALSE(isError(server.call("click", {{"element", "s1:0.1"}})));
@@ -222,7 +227,8 @@ TEST_F(Tools, ElementsAreReReadBeforeActing) {
   EXPECT_DOUBLE_EQ(clicks[0]["x"].get<double>(), 710.5);
   EXPECT_DOUBLE_EQ(clicks[0]["y"].get<double>(), 55);
   // The re-read reads the same application with the same options.
-  EXPECT_NE(dir.read("uiprobe.log").find("--format json --max-elements 150 --max-depth 6 --target-pid 4242"), std::string::npos);
+  EXPECT_NE(dir.read("uiprobe.log").find("--format json --max-elements 150 --max-depth 6 --target-pid 4242"),
+            std::string::npos);
 
   // Re-read changed: refused with its own error, nothing clicked.
   const Json stale = server.call("click", {{"element", "s1:0.1"}});
@@ -291,16 +297,27 @@ TEST_F(Tools, KilledDeskhandIsReportedOnceThenReplaced) {
 
 TEST_F(Tools, ACancelledCallGetsNoAnswer) {
   RunningServer server(config());
-  server.send(Json{{"jsonrpc", "2.0"}, {"id", "long"}, {"method", "tools/call"}, {"params", {{"name", "wait"}, {"arguments", {{"seconds", 30}}}}}});
+  server.send(Json{{"jsonrpc", "2.0"},
+                   {"id", "long"},
+                   {"method", "tools/call"},
+                   {"params", {{"name", "wait"}, {"arguments", {{"seconds", 30}}}}}});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  server.send(Json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", "long"}, {"reason", "timeout"}}}});
+  server.send(Json{{"jsonrpc", "2.0"},
+                   {"method", "notifications/cancelled"},
+                   {"params", {{"requestId", "long"}, {"reason", "timeout"}}}});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(testing::resultText(server.call("wait", {{"seconds", 0}})), "waited 0 ms.");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_TRUE(server.sink.answerTo("long", std::chrono::milliseconds(200)).is_null());
   // A queued call cancelled before it starts is dropped too.
-  server.send(Json{{"jsonrpc", "2.0"}, {"id", "a"}, {"method", "tools/call"}, {"params", {{"name", "wait"}, {"arguments", {{"seconds", 0.5}}}}}});
-  server.send(Json{{"jsonrpc", "2.0"}, {"id", "b"}, {"method", "tools/call"}, {"params", {{"name", "wait"}, {"arguments", {{"seconds", 0}}}}}});
+  server.send(Json{{"jsonrpc", "2.0"},
+                   {"id", "a"},
+                   {"method", "tools/call"},
+                   {"params", {{"name", "wait"}, {"arguments", {{"seconds", 0.5}}}}}});
+  server.send(Json{{"jsonrpc", "2.0"},
+                   {"id", "b"},
+                   {"method", "tools/call"},
+                   {"params", {{"name", "wait"}, {"arguments", {{"seconds", 0}}}}}});
   server.send(Json{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", "b"}}}});
   EXPECT_FALSE(server.sink.answerTo("a").is_null());
   EXPECT_TRUE(server.sink.answerTo("b", std::chrono::milliseconds(300)).is_null());
@@ -310,7 +327,10 @@ TEST_F(Tools, EndOfInputEndsCallsAndDeskhandWithinASecond) {
   RunningServer server(config());
   ASSERT_FALSE(isError(server.call("list_displays")));
   const auto pid = server.server().deskhandPid();
-  server.send(Json{{"jsonrpc", "2.0"}, {"id", "long"}, {"method", "tools/call"}, {"params", {{"name", "wait"}, {"arguments", {{"seconds", 30}}}}}});
+  server.send(Json{{"jsonrpc", "2.0"},
+                   {"id", "long"},
+                   {"method", "tools/call"},
+                   {"params", {{"name", "wait"}, {"arguments", {{"seconds", 30}}}}}});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(server.finish(), 0);
@@ -334,7 +354,9 @@ TEST_F(Tools, WaitUntilSettled) {
 }
 
 TEST_F(Tools, ListDisplays) {
-  ScopedEnv displays("FAKE_DESKHAND_DISPLAYS", R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0},{"id":7,"width":1280,"height":1024,"originX":-1280,"originY":56}])");
+  ScopedEnv displays(
+      "FAKE_DESKHAND_DISPLAYS",
+      R"([{"id":1,"width":1920,"height":1080,"originX":0,"originY":0},{"id":7,"width":1280,"height":1024,"originX":-1280,"originY":56}])");
   RunningServer server(config());
   const Json result = server.call("list_displays");
   EXPECT_EQ(result["structuredContent"]["displays"].size(), 2u);

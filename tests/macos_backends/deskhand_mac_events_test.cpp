@@ -86,9 +86,9 @@ TEST_F(MacEventsTest, ButtonHoldsAndMovesCarryNoClickState) {
   EXPECT_EQ(send(R"({"action":"mouse_down","x":3,"y":4})"), OK);
   EXPECT_EQ(send(R"({"action":"mouse_up","x":3,"y":4})"), OK);
   EXPECT_EQ(send(R"({"action":"move","x":-80.5,"y":1e3})"), OK);
-  EXPECT_EQ(log(), (Lines{"post tap=0 mouse type=5 at=(3,4) button=0", "post tap=0 mouse type=1 at=(3,4) button=0",
-                          "post tap=0 mouse type=2 at=(3,4) button=0",
-                          "post tap=0 mouse type=5 at=(-80.5,1000) button=0"}));
+  EXPECT_EQ(log(),
+            (Lines{"post tap=0 mouse type=5 at=(3,4) button=0", "post tap=0 mouse type=1 at=(3,4) button=0",
+                   "post tap=0 mouse type=2 at=(3,4) button=0", "post tap=0 mouse type=5 at=(-80.5,1000) button=0"}));
 }
 
 TEST_F(MacEventsTest, DragsPressMoveWithTheLeftButtonDraggedAndRelease) {
@@ -96,7 +96,8 @@ TEST_F(MacEventsTest, DragsPressMoveWithTheLeftButtonDraggedAndRelease) {
   ASSERT_GE(log().size(), 4u);
   EXPECT_EQ(log().front(), "post tap=0 mouse type=5 at=(0,0) button=0");
   EXPECT_EQ(log()[1], "post tap=0 mouse type=1 at=(0,0) button=0");
-  for (size_t i = 2; i + 1 < log().size(); ++i) EXPECT_EQ(log()[i].rfind("post tap=0 mouse type=6 at=(", 0), 0u) << log()[i];
+  for (size_t i = 2; i + 1 < log().size(); ++i)
+    EXPECT_EQ(log()[i].rfind("post tap=0 mouse type=6 at=(", 0), 0u) << log()[i];
   EXPECT_EQ(log().back(), "post tap=0 mouse type=2 at=(100,50) button=0");
 }
 
@@ -114,8 +115,8 @@ TEST_F(MacEventsTest, ScrollsPostLinesOnTwoWheels) {
   for (const Case& c : cases) {
     log().clear();
     EXPECT_EQ(send(R"({"action":"scroll","x":10,"y":20,)" + c.request + "}"), OK);
-    EXPECT_EQ(log(), (Lines{"post tap=0 mouse type=5 at=(10,20) button=0",
-                            "post tap=0 scroll units=1 wheels=2 " + c.wheels}))
+    EXPECT_EQ(log(),
+              (Lines{"post tap=0 mouse type=5 at=(10,20) button=0", "post tap=0 scroll units=1 wheels=2 " + c.wheels}))
         << c.request;
   }
 }
@@ -138,14 +139,12 @@ TEST_F(MacEventsTest, NamedKeysPostTheirKeyCodeAndNoText) {
 
 TEST_F(MacEventsTest, TypedTextTravelsAsUtf16UnitsWithoutFlags) {
   EXPECT_EQ(send(R"({"action":"type","text":"h\u00e9\ud83d\ude00"})"), OK);
-  EXPECT_EQ(log(), (Lines{"open source #1 state=1",
-                          "post tap=0 key code=0 down source=#1 text=[0x68]",
-                          "post tap=0 key code=0 up source=#1 text=[0x68]",
-                          "post tap=0 key code=0 down source=#1 text=[0xe9]",
-                          "post tap=0 key code=0 up source=#1 text=[0xe9]",
-                          "post tap=0 key code=0 down source=#1 text=[0xd83d 0xde00]",
-                          "post tap=0 key code=0 up source=#1 text=[0xd83d 0xde00]",
-                          "release source #1"}));
+  EXPECT_EQ(log(),
+            (Lines{"open source #1 state=1", "post tap=0 key code=0 down source=#1 text=[0x68]",
+                   "post tap=0 key code=0 up source=#1 text=[0x68]", "post tap=0 key code=0 down source=#1 text=[0xe9]",
+                   "post tap=0 key code=0 up source=#1 text=[0xe9]",
+                   "post tap=0 key code=0 down source=#1 text=[0xd83d 0xde00]",
+                   "post tap=0 key code=0 up source=#1 text=[0xd83d 0xde00]", "release source #1"}));
 }
 
 TEST_F(MacEventsTest, RefusedCreationsPostNothingAndStillAnswerOk) {

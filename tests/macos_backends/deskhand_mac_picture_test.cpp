@@ -41,8 +41,8 @@ TEST_F(MacPictureTest, DrawsTheCaptureStretchedOverAnSrgbBgrxContextOfExactlyThe
 TEST_F(MacPictureTest, NoImageOrAnUndeliverableSizeAsksNothing) {
   const CFOwned<CGImageRef> captured(macos_fakes::createImage(4, 4));
   EXPECT_FALSE(pictureOf(nullptr, 4, 4));
-  for (const auto& [width, height] : std::vector<std::pair<int64_t, int64_t>>{
-           {0, 4}, {4, 0}, {-1, 4}, {1 << 20, 1}, {1, 1 << 20}, {30000, 30000}}) {
+  for (const auto& [width, height] :
+       std::vector<std::pair<int64_t, int64_t>>{{0, 4}, {4, 0}, {-1, 4}, {1 << 20, 1}, {1, 1 << 20}, {30000, 30000}}) {
     EXPECT_FALSE(pictureOf(captured.get(), width, height)) << width << " x " << height;
   }
   EXPECT_TRUE(log().empty());

@@ -16,7 +16,20 @@
 namespace macos_fakes {
 namespace {
 
-enum class Kind : CFTypeID { String = 1, Number, Boolean, Null, Array, Element, Value, Event, Source, Space, Context, Image };
+enum class Kind : CFTypeID {
+  String = 1,
+  Number,
+  Boolean,
+  Null,
+  Array,
+  Element,
+  Value,
+  Event,
+  Source,
+  Space,
+  Context,
+  Image
+};
 
 struct Object {
   explicit Object(Kind of) : kind(of) {}
@@ -243,7 +256,9 @@ CGImageRef createImage(size_t width, size_t height) {
   return reinterpret_cast<CGImageRef>(image);
 }
 
-CFNumberRef createNumber(CFNumberType type, const void* value) { return CFNumberCreate(kCFAllocatorDefault, type, value); }
+CFNumberRef createNumber(CFNumberType type, const void* value) {
+  return CFNumberCreate(kCFAllocatorDefault, type, value);
+}
 
 CFStringRef createString(const std::string& text) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
@@ -384,7 +399,8 @@ void CFStringInitInlineBuffer(CFStringRef str, CFStringInlineBuffer* buf, CFRang
 UniChar CFStringGetCharacterFromInlineBuffer(CFStringInlineBuffer* buf, CFIndex idx) {
   const Object* object = findKind(buf->theString, Kind::String, "CFStringGetCharacterFromInlineBuffer");
   const CFIndex at = buf->rangeToBuffer.location + idx;
-  if (object == nullptr || idx < 0 || idx >= buf->rangeToBuffer.length || at >= static_cast<CFIndex>(object->text.size())) {
+  if (object == nullptr || idx < 0 || idx >= buf->rangeToBuffer.length ||
+      at >= static_cast<CFIndex>(object->text.size())) {
     return 0;
   }
   return object->text[static_cast<size_t>(at)];

@@ -111,9 +111,10 @@ TEST_F(MacAccessibilityTest, ASnapshotReleasesEveryValueOnceAndKeepsElementsForT
     // names the window.
     const int64_t application = macos_fakes::idOf(field) + 2;
     world().replies[{application, "AXWindows"}] = list({window});
-    EXPECT_EQ(run(platform), "[0] AXWindow \"Untitled\"\n"
-                             "  [0.0] AXButton \"Close\" (enabled, 100x50 @-80,10)\n"
-                             "  [0.1] AXTextField (enabled, focused, val=\"hello\")\n");
+    EXPECT_EQ(run(platform),
+              "[0] AXWindow \"Untitled\"\n"
+              "  [0.0] AXButton \"Close\" (enabled, 100x50 @-80,10)\n"
+              "  [0.1] AXTextField (enabled, focused, val=\"hello\")\n");
     // While the backend lives, its table holds each element it was handed once more.
     EXPECT_EQ(macos_fakes::retainCountOf(window), 2);
     EXPECT_EQ(macos_fakes::retainCountOf(button), 2);

@@ -65,7 +65,7 @@ TEST_F(AxReaders, StringAttrReadsTextsNumbersAndDescriptions) {
   ax().set(failing, "AXRole", TextValue{"AXButton"});
   EXPECT_EQ(getStringAttr(ax(), failing, "AXTitle"), std::nullopt);
   EXPECT_EQ(getStringAttr(ax(), failing, "AXValue"), std::nullopt);  // never scripted
-  EXPECT_EQ(getStringAttr(ax(), 987654, "AXRole"), std::nullopt);     // unknown element
+  EXPECT_EQ(getStringAttr(ax(), 987654, "AXRole"), std::nullopt);    // unknown element
 }
 
 TEST_F(AxReaders, StringAttrCutsAt200Characters) {

@@ -76,7 +76,8 @@ TEST_F(HostileInput, AMillionSlowChildrenStopAtTheTimeBudget) {
   const uint64_t start = fake.fakeClock.monotonic;
   const auto result = runUiprobe(fake, {"--max-elements", "9223372036854775807"});
   EXPECT_EQ(result.out.substr(result.out.find("\"nodeCount\"")),
-            R"("nodeCount":1,"tree":[{"id":"0","role":"AXWindow","name":"W"}]})" "\n");
+            R"("nodeCount":1,"tree":[{"id":"0","role":"AXWindow","name":"W"}]})"
+            "\n");
   // Past the budget by no more than the reads of one element.
   EXPECT_LE(fake.fakeClock.monotonic - start, hardTimeoutNs + 9 * US);
   EXPECT_GT(fake.fakeClock.monotonic - start, hardTimeoutNs);
@@ -88,9 +89,13 @@ TEST_F(HostileInput, HugeAndInvalidTexts) {
   std::string oneCharacter = "e";
   for (int i = 0; i < 100'000; ++i) oneCharacter += "\xCC\x81";  // one character, 200 kB
   fake.addApplication({42, "Bad\xC0name", "id\xFF"},
-                      {window(tenMegabytes).identifier(oneCharacter).value(invalid).frame(std::nan(""), 0, 1, 1).children({
-                          element("AX\xEDRole").description("quote\" back\\ nul" + std::string(1, '\0')),
-                      })});
+                      {window(tenMegabytes)
+                           .identifier(oneCharacter)
+                           .value(invalid)
+                           .frame(std::nan(""), 0, 1, 1)
+                           .children({
+                               element("AX\xEDRole").description("quote\" back\\ nul" + std::string(1, '\0')),
+                           })});
   const auto json = runUiprobe(fake);
   EXPECT_TRUE(isValidUtf8(json.out));
   const auto document = parseDocument(json.out);
@@ -117,9 +122,11 @@ TEST_F(HostileInput, CyclesEndEvenWithoutLimits) {
   ax.setChildren(a, {b, a});
   ax.setChildren(b, {a, b});
   ax.setWindows(42, {a, b});
-  const auto result = runUiprobe(fake, {"--max-depth", "9223372036854775807", "--max-elements", "9223372036854775807",
-                                        "--format", "llm-text"});
-  EXPECT_EQ(result.out, "[0] AXWindow \"A\"\n  [0.0] AXGroup \"B\" (enabled)\n[1] AXGroup \"B\"\n  [1.0] AXWindow \"A\" (enabled)\n");
+  const auto result = runUiprobe(
+      fake, {"--max-depth", "9223372036854775807", "--max-elements", "9223372036854775807", "--format", "llm-text"});
+  EXPECT_EQ(
+      result.out,
+      "[0] AXWindow \"A\"\n  [0.0] AXGroup \"B\" (enabled)\n[1] AXGroup \"B\"\n  [1.0] AXWindow \"A\" (enabled)\n");
 }
 
 TEST_F(HostileInput, ExtremeCommandLines) {
@@ -149,10 +156,28 @@ class HostileTreeFactory {
   explicit HostileTreeFactory(uint32_t seed) : random_(seed) {}
 
   std::string text() {
-    static const std::vector<std::string> pieces = {
-        "a", "Z", " ", "\"", "\\", "\n", "\r\n", "\t", std::string(1, '\0'), "\x1b", "\x7f", "\xC3\xA9", "\xE4\xB8\xAD",
-        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", "\xCC\x81", "\xE2\x80\x8D", "\xFF", "\xC0", "\xED\xA0\x80", "\xF0\x9F",
-        "(null)", "\xE2\x80\xA8"};
+    static const std::vector<std::string> pieces = {"a",
+                                                    "Z",
+                                                    " ",
+                                                    "\"",
+                                                    "\\",
+                                                    "\n",
+                                                    "\r\n",
+                                                    "\t",
+                                                    std::string(1, '\0'),
+                                                    "\x1b",
+                                                    "\x7f",
+                                                    "\xC3\xA9",
+                                                    "\xE4\xB8\xAD",
+                                                    "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7",
+                                                    "\xCC\x81",
+                                                    "\xE2\x80\x8D",
+                                                    "\xFF",
+                                                    "\xC0",
+                                                    "\xED\xA0\x80",
+                                                    "\xF0\x9F",
+                                                    "(null)",
+                                                    "\xE2\x80\xA8"};
     std::string built;
     const int length = pick(0, 12) == 0 ? pick(200, 400) : pick(0, 8);
     for (int i = 0; i < length; ++i) built += pieces[pick(0, static_cast<int>(pieces.size()) - 1)];
@@ -160,9 +185,18 @@ class HostileTreeFactory {
   }
 
   double number() {
-    static const std::vector<double> special = {std::nan(""), std::numeric_limits<double>::infinity(),
-                                                -std::numeric_limits<double>::infinity(), 1e300, -1e300, 9.3e18,
-                                                -9.3e18, 0.5, -0.9, 0.0, -0.0, 5e-324};
+    static const std::vector<double> special = {std::nan(""),
+                                                std::numeric_limits<double>::infinity(),
+                                                -std::numeric_limits<double>::infinity(),
+                                                1e300,
+                                                -1e300,
+                                                9.3e18,
+                                                -9.3e18,
+                                                0.5,
+                                                -0.9,
+                                                0.0,
+                                                -0.0,
+                                                5e-324};
     if (pick(0, 1) == 0) return special[pick(0, static_cast<int>(special.size()) - 1)];
     return std::uniform_real_distribution<double>(-5000, 5000)(random_);
   }
@@ -192,10 +226,10 @@ class HostileTreeFactory {
 
   // Scripts a tangle of elements and the application's window list.
   void script(FakeAccessibility& ax, int32_t pid) {
-    static const std::vector<std::string> roles = {"AXWindow", "AXGroup",  "AXButton",   "AXStaticText",
+    static const std::vector<std::string> roles = {"AXWindow",    "AXGroup",     "AXButton",  "AXStaticText",
                                                    "AXTextField", "AXScrollBar", "AXUnknown", "AXCheckBox"};
-    static const std::vector<std::string> attributes = {"AXTitle", "AXDescription", "AXIdentifier", "AXValue",
-                                                        "AXEnabled", "AXFocused", "AXPosition", "AXSize"};
+    static const std::vector<std::string> attributes = {"AXTitle",   "AXDescription", "AXIdentifier", "AXValue",
+                                                        "AXEnabled", "AXFocused",     "AXPosition",   "AXSize"};
     const std::size_t count = static_cast<std::size_t>(pick(1, 40));
     std::vector<ElementHandle> made;
     for (std::size_t i = 0; i < count; ++i) made.push_back(ax.newElement());

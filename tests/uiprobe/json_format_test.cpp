@@ -25,7 +25,7 @@ TEST(EscapeJSON, EscapesQuotesBackslashesAndControlsOnly) {
       {"\x7f", "\x7f"},
       {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80"},
       {"\xE2\x80\xA8\xE2\x80\xA9", "\xE2\x80\xA8\xE2\x80\xA9"},  // line and paragraph separators
-      {"\"\xCC\x81", "\\\"\xCC\x81"},                           // a quote carrying a combining mark
+      {"\"\xCC\x81", "\\\"\xCC\x81"},                            // a quote carrying a combining mark
   };
   for (const Case& c : cases) EXPECT_EQ(escapeJSON(c.input), c.expected);
 }
@@ -55,8 +55,10 @@ TEST(NodeToJSON, ChildrenNestInOrder) {
 TEST(SnapshotDocument, EnvelopeBytes) {
   const AppInfo app{"Te\"xt", -5, "com.example.text"};
   Forest roots;
-  roots.push_back(std::make_unique<TreeNode>("0", "AXWindow", "A", std::nullopt, std::nullopt, true, false, std::nullopt));
-  roots.push_back(std::make_unique<TreeNode>("2", "AXWindow", "B", std::nullopt, std::nullopt, true, false, std::nullopt));
+  roots.push_back(
+      std::make_unique<TreeNode>("0", "AXWindow", "A", std::nullopt, std::nullopt, true, false, std::nullopt));
+  roots.push_back(
+      std::make_unique<TreeNode>("2", "AXWindow", "B", std::nullopt, std::nullopt, true, false, std::nullopt));
   EXPECT_EQ(snapshotDocument(app, 1700000000.0, 2, roots),
             R"({"app":{"name":"Te\"xt","pid":-5,"bundleId":"com.example.text"},"timestamp":1700000000.0,)"
             R"("nodeCount":2,"tree":[{"id":"0","role":"AXWindow","name":"A"},{"id":"2","role":"AXWindow","name":"B"}]})"

@@ -109,8 +109,8 @@ TEST(Prune, LowestPriorityThenDeepestThenFirst) {
   addChild(b, 1);                        // 0.0.1.0  depth 3
   addChild(*roots[0], 1);                // 0.1  depth 1
   roots.push_back(makeNode("1", 2));
-  addChild(*roots[1], 4);                // 1.0 focused
-  addChild(*roots[1], 3);                // 1.1 button
+  addChild(*roots[1], 4);  // 1.0 focused
+  addChild(*roots[1], 3);  // 1.1 button
 
   const std::vector<std::string> expectedAfterEachRemoval = {
       "0 0.0 0.0.0 0.0.1 0.1 1 1.0 1.1",  // 0.0.1.0: priority 1, deepest
@@ -120,7 +120,7 @@ TEST(Prune, LowestPriorityThenDeepestThenFirst) {
       "0 1 1.0 1.1",                      // 0.0
       "0 1 1.0",                          // 1.1 (3) before the focused 1.0 (4)
       "0 1",
-      "0 1",                              // only roots are left: nothing more goes
+      "0 1",  // only roots are left: nothing more goes
   };
   for (std::size_t i = 0; i < expectedAfterEachRemoval.size(); ++i) {
     pruneToLimit(roots, countNodes(roots) - 1);

@@ -16,7 +16,8 @@ using platform::RunningApplication;
 using testing::runUiprobe;
 
 constexpr uint64_t MS = 1'000'000;
-const std::string APP = R"({"app":{"name":"TextEdit","pid":42,"bundleId":"com.apple.TextEdit"},"timestamp":1700000000.25,)";
+const std::string APP =
+    R"({"app":{"name":"TextEdit","pid":42,"bundleId":"com.apple.TextEdit"},"timestamp":1700000000.25,)";
 
 class Snapshot : public ::testing::Test {
  protected:
@@ -25,10 +26,12 @@ class Snapshot : public ::testing::Test {
     fake.addApplication({42, "TextEdit", "com.apple.TextEdit"}, windows);
   }
   static ElementBlueprint untitledWindow() {
-    return window("Untitled").frame(0, 25, 800, 600).children({
-        element("AXButton").title("Close").frame(7, 3, 14, 16),
-        element("AXTextField").focused(true).frame(20, 40, 300, 22).value("hello"),
-    });
+    return window("Untitled")
+        .frame(0, 25, 800, 600)
+        .children({
+            element("AXButton").title("Close").frame(7, 3, 14, 16),
+            element("AXTextField").focused(true).frame(20, 40, 300, 22).value("hello"),
+        });
   }
 
   FakePlatform fake;
@@ -120,7 +123,8 @@ TEST_F(Snapshot, TheFrontmostApplicationMayBeExcluded) {
 TEST_F(Snapshot, NoUsableWindowList) {
   auto& ax = fake.fakeAccessibility;
   fake.fakeWorkspace.frontmost = RunningApplication{42, "TextEdit", "com.apple.TextEdit"};
-  const std::string empty = APP + R"("nodeCount":0,"tree":[]})" "\n";
+  const std::string empty = APP + R"("nodeCount":0,"tree":[]})"
+                                  "\n";
   const auto expectNoWindows = [&](const std::string& label) {
     const auto json = runUiprobe(fake);
     EXPECT_EQ(json.status, 0) << label;
@@ -158,7 +162,8 @@ TEST_F(Snapshot, WindowsThatYieldNothingLeaveGapsInIds) {
 
 TEST_F(Snapshot, AnEmptyForestPrintsTheEmptySnapshotOrNothing) {
   textEditWith({untitledWindow()});
-  const std::string empty = APP + R"("nodeCount":0,"tree":[]})" "\n";
+  const std::string empty = APP + R"("nodeCount":0,"tree":[]})"
+                                  "\n";
   EXPECT_EQ(runUiprobe(fake, {"--max-depth", "-1"}).out, empty);
   const auto text = runUiprobe(fake, {"--max-depth", "-1", "--format", "llm-text"});
   EXPECT_EQ(text.status, 0);
@@ -167,7 +172,8 @@ TEST_F(Snapshot, AnEmptyForestPrintsTheEmptySnapshotOrNothing) {
 
 TEST_F(Snapshot, TheBudgetCountsFromTheStartOfTheRun) {
   textEditWith({untitledWindow()});
-  const std::string empty = APP + R"("nodeCount":0,"tree":[]})" "\n";
+  const std::string empty = APP + R"("nodeCount":0,"tree":[]})"
+                                  "\n";
   // Exactly the budget spent by the application lookup still walks; one nanosecond more not.
   fake.fakeWorkspace.lookupCostNs = 500 * MS;
   EXPECT_NE(runUiprobe(fake).out, empty);
@@ -198,7 +204,8 @@ TEST_F(Snapshot, PrunesToMaxElementsAndReportsTheFinalCount) {
 
   for (const std::string limit : {"0", "-7"}) {
     const auto windowsOnly = runUiprobe(fake, {"--max-elements", limit, "--format", "llm-text"});
-    EXPECT_EQ(windowsOnly.out, "[0] AXWindow \"Lone\" (enabled, 10x10 @0,0)\n[1] AXWindow \"Busy\" (enabled)\n") << limit;
+    EXPECT_EQ(windowsOnly.out, "[0] AXWindow \"Lone\" (enabled, 10x10 @0,0)\n[1] AXWindow \"Busy\" (enabled)\n")
+        << limit;
   }
 }
 

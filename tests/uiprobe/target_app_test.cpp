@@ -16,7 +16,9 @@ class TargetApp : public ::testing::Test {
 };
 
 TEST_F(TargetApp, ByPidTakesTheFirstRunningApplicationWithThatPid) {
-  workspace.running = {{10, "Mail", "com.apple.mail"}, {20, "Notes", std::nullopt}, {20, "Later", "x"},
+  workspace.running = {{10, "Mail", "com.apple.mail"},
+                       {20, "Notes", std::nullopt},
+                       {20, "Later", "x"},
                        {30, std::nullopt, "com.nameless"}};
   const AppInfo notes = getAppByPid(workspace, 20);
   EXPECT_EQ(notes.name, "Notes");

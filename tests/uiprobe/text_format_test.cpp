@@ -10,8 +10,8 @@ namespace {
 std::unique_ptr<TreeNode> node(std::string id, std::string role, std::optional<std::string> name = std::nullopt,
                                std::optional<Bbox> box = std::nullopt, bool enabled = true, bool focused = false,
                                std::optional<std::string> value = std::nullopt) {
-  return std::make_unique<TreeNode>(std::move(id), std::move(role), std::move(name), std::nullopt, box, enabled, focused,
-                                    std::move(value));
+  return std::make_unique<TreeNode>(std::move(id), std::move(role), std::move(name), std::nullopt, box, enabled,
+                                    focused, std::move(value));
 }
 
 std::string repeat(std::string_view piece, int times) {

@@ -27,13 +27,13 @@ TEST(SanitizeUtf8, ReplacesEachMaximalIllFormedSubpart) {
       {std::string("nul\0inside", 10), std::string("nul\0inside", 10)},
       {"\xff", R},
       {"a\x80z", "a" + R + "z"},
-      {"\xc0\xaf", R + R},              // overlong: C0 never starts a sequence
-      {"\xe0\x80\x80", R + R + R},      // overlong three-byte form
-      {"\xed\xa0\x80", R + R + R},      // a surrogate
+      {"\xc0\xaf", R + R},                  // overlong: C0 never starts a sequence
+      {"\xe0\x80\x80", R + R + R},          // overlong three-byte form
+      {"\xed\xa0\x80", R + R + R},          // a surrogate
       {"\xf4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
-      {"\xe2\x82", R},                  // truncated: one subpart
+      {"\xe2\x82", R},                      // truncated: one subpart
       {"\xe2\x82z", R + "z"},
-      {"\xf0\x9f\x98", R},              // emoji cut short at the end
+      {"\xf0\x9f\x98", R},  // emoji cut short at the end
   };
   for (const Case& c : cases) EXPECT_EQ(sanitizeUtf8(c.input), c.expected);
 }
@@ -41,7 +41,7 @@ TEST(SanitizeUtf8, ReplacesEachMaximalIllFormedSubpart) {
 TEST(TakeGraphemes, CountsUserPerceivedCharacters) {
   const std::string flag = "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7";  // FR: two regional indicators
   const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
-  const std::string eAcute = "e\xCC\x81";                       // e + combining acute
+  const std::string eAcute = "e\xCC\x81";  // e + combining acute
   EXPECT_EQ(takeGraphemes(repeat(flag, 3), 2).text, repeat(flag, 2));
   EXPECT_EQ(takeGraphemes(family + "x", 1).text, family);
   EXPECT_EQ(takeGraphemes(repeat(eAcute, 5), 4).text, repeat(eAcute, 4));
@@ -59,7 +59,11 @@ TEST(TakeGraphemes, CountsUserPerceivedCharacters) {
 
 TEST(TakeGraphemes, RepairsBeforeCounting) {
   const std::string R(REPLACEMENT_CHARACTER);
-  EXPECT_EQ(takeGraphemes("\xff\xfe" "abc", 3).text, R + R + "a");
+  EXPECT_EQ(takeGraphemes("\xff\xfe"
+                          "abc",
+                          3)
+                .text,
+            R + R + "a");
 }
 
 TEST(CanonicallyEqual, ComparesInNfcAndCaseSensitively) {

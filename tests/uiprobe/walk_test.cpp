@@ -52,8 +52,8 @@ TEST_F(Walk, ReadsAttributesInOrderAndStopsAtASkippedRole) {
 }
 
 TEST_F(Walk, SkipsEveryListedRoleAndUnreadableRoles) {
-  for (const std::string role : {"AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte",
-                                 "AXUnknown"}) {
+  for (const std::string role :
+       {"AXScrollBar", "AXSplitter", "AXGrowArea", "AXRuler", "AXLayoutArea", "AXMatte", "AXUnknown"}) {
     EXPECT_EQ(walk(element(role).title("t")), "none") << role;
   }
   EXPECT_EQ(walk(ElementBlueprint{}.title("no role")), "none");
@@ -63,8 +63,7 @@ TEST_F(Walk, SkipsEveryListedRoleAndUnreadableRoles) {
 }
 
 TEST_F(Walk, NamesAndDroppedLeaves) {
-  EXPECT_EQ(walk(element("AXButton").title("").description("Close")),
-            R"({"id":"0","role":"AXButton","name":"Close"})");
+  EXPECT_EQ(walk(element("AXButton").title("").description("Close")), R"({"id":"0","role":"AXButton","name":"Close"})");
   EXPECT_EQ(walk(element("AXTextField").value("")), "none");
   EXPECT_EQ(walk(element("AXTextField").number(0)), R"({"id":"0","role":"AXTextField","value":"0"})");
   EXPECT_EQ(walk(element("AXButton").identifier("id").frame(0, 0, 5, 5).focused(true)), "none");
@@ -86,11 +85,11 @@ TEST_F(Walk, IdsCountKeptSiblingsOnly) {
 }
 
 TEST_F(Walk, DepthLimit) {
-  const ElementHandle root = fake.fakeAccessibility.add(
-      window("W").children({element("AXGroup").title("1").children({element("AXGroup").title("2").children({
-          element("AXButton").title("3")})})}));
+  const ElementHandle root = fake.fakeAccessibility.add(window("W").children({element("AXGroup").title("1").children(
+      {element("AXGroup").title("2").children({element("AXButton").title("3")})})}));
   opts.maxDepth = 1;
-  EXPECT_EQ(walk(root), R"({"id":"0","role":"AXWindow","name":"W","children":[{"id":"0.0","role":"AXGroup","name":"1"}]})");
+  EXPECT_EQ(walk(root),
+            R"({"id":"0","role":"AXWindow","name":"W","children":[{"id":"0.0","role":"AXGroup","name":"1"}]})");
   // Children are read at the limit too, though not walked.
   EXPECT_EQ(attributesRead().back(), "AXChildren");
 
@@ -179,8 +178,9 @@ TEST_F(Walk, SharedElementsThatAreNotAncestorsAreWalkedEachTime) {
   const ElementHandle shared = ax.add(element("AXButton").title("S"));
   const ElementHandle windowElement = ax.add(window("W"));
   ax.setChildren(windowElement, {shared, shared});
-  EXPECT_EQ(walk(windowElement), R"({"id":"0","role":"AXWindow","name":"W","children":[)"
-                                 R"({"id":"0.0","role":"AXButton","name":"S"},{"id":"0.1","role":"AXButton","name":"S"}]})");
+  EXPECT_EQ(walk(windowElement),
+            R"({"id":"0","role":"AXWindow","name":"W","children":[)"
+            R"({"id":"0.0","role":"AXButton","name":"S"},{"id":"0.1","role":"AXButton","name":"S"}]})");
 }
 
 TEST_F(Walk, AnyDepthIsSafe) {
@@ -225,8 +225,8 @@ TEST(TreeNode, PriorityAndCount) {
 
   TreeNode parent("0", "AXGroup", std::nullopt, std::nullopt, std::nullopt, true, false, std::nullopt);
   EXPECT_EQ(countNodes(parent), 1);
-  parent.children.push_back(std::make_unique<TreeNode>("0.0", "AXGroup", "a", std::nullopt, std::nullopt, true, false,
-                                                       std::nullopt));
+  parent.children.push_back(
+      std::make_unique<TreeNode>("0.0", "AXGroup", "a", std::nullopt, std::nullopt, true, false, std::nullopt));
   parent.children[0]->children.push_back(
       std::make_unique<TreeNode>("0.0.0", "AXGroup", "b", std::nullopt, std::nullopt, true, false, std::nullopt));
   EXPECT_EQ(countNodes(parent), 3);

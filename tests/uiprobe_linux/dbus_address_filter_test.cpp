@@ -26,11 +26,11 @@ TEST(DbusAddressFilter, AcceptsOnlyLocalSocketsInEveryEntry) {
       {"unix:path=/tmp/dbus-AbC,guid=0123456789abcdef0123456789abcdef", true},
       {"unix:abstract=/tmp/dbus-XyZ", true},
       {"unix:abstract=/tmp/dbus-XyZ,guid=0123456789abcdef0123456789abcdef", true},
-      {"unix:path=/tmp/a%20b", true},                                   // an escaped value
-      {"unix:path=/tmp/one;unix:abstract=two", true},                   // every entry local
-      {"unix:path=/tmp/one;", true},                                    // an empty last entry
+      {"unix:path=/tmp/a%20b", true},                  // an escaped value
+      {"unix:path=/tmp/one;unix:abstract=two", true},  // every entry local
+      {"unix:path=/tmp/one;", true},                   // an empty last entry
       {"unixexec:path=/usr/bin/touch,argv0=touch,argv1=marker", false},
-      {"unix:path=/tmp/one;unixexec:path=/usr/bin/touch", false},       // one bad entry spoils all
+      {"unix:path=/tmp/one;unixexec:path=/usr/bin/touch", false},  // one bad entry spoils all
       {"unixexec:path=/usr/bin/touch;unix:path=/tmp/one", false},
       {"tcp:host=127.0.0.1,port=4444", false},
       {"nonce-tcp:host=localhost,port=4444,noncefile=/tmp/n", false},
@@ -38,11 +38,11 @@ TEST(DbusAddressFilter, AcceptsOnlyLocalSocketsInEveryEntry) {
       {"autolaunch:scope=*user", false},
       {"launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", false},
       {"systemd:", false},
-      {"unix:tmpdir=/tmp", false},                                      // listening addresses
+      {"unix:tmpdir=/tmp", false},  // listening addresses
       {"unix:dir=/tmp", false},
       {"unix:runtime=yes", false},
-      {"unix:path=/tmp/a,abstract=b", false},                           // two sockets at once
-      {"unix:path=/tmp/a,exec=/bin/sh", false},                         // a key nobody knows
+      {"unix:path=/tmp/a,abstract=b", false},    // two sockets at once
+      {"unix:path=/tmp/a,exec=/bin/sh", false},  // a key nobody knows
       {"unix:path=", false},
       {"unix:", false},
       {"unix", false},
@@ -50,7 +50,7 @@ TEST(DbusAddressFilter, AcceptsOnlyLocalSocketsInEveryEntry) {
       {";", false},
       {"path=/tmp/a", false},
       {"UNIX:path=/tmp/a", false},
-      {"unix:path=/tmp/a%zz", false},                                   // a broken escape
+      {"unix:path=/tmp/a%zz", false},  // a broken escape
       {"unix:path=/tmp/a,path=/tmp/b", false},
   };
   for (const AddressCase& c : cases) {
@@ -70,7 +70,9 @@ int listenAbstract(const std::string& name) {
   return fd;
 }
 
-std::string uniqueName(const char* what) { return std::string("uiprobe-test-") + what + "-" + std::to_string(getpid()); }
+std::string uniqueName(const char* what) {
+  return std::string("uiprobe-test-") + what + "-" + std::to_string(getpid());
+}
 
 TEST(DbusAddressFilter, OpensLocalSocketsOfOurOwnUser) {
   const std::string name = uniqueName("own");

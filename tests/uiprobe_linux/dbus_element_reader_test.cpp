@@ -426,8 +426,8 @@ TEST_F(LinuxDbusReader, AFailedOrMisshapenReplyLeavesOnlyItsOwnFactsAbsent) {
       {"GetText", {Fact::text}},
       {"GetChildren", {Fact::children}},
   };
-  const Fact facts[] = {Fact::role,   Fact::states, Fact::interfaces, Fact::properties, Fact::extents,
-                        Fact::value, Fact::textLength, Fact::text,     Fact::children};
+  const Fact facts[] = {Fact::role,  Fact::states,     Fact::interfaces, Fact::properties, Fact::extents,
+                        Fact::value, Fact::textLength, Fact::text,       Fact::children};
   const Answer answers[] = {Answer::withError, Answer::withWrongSignature};
 
   std::vector<std::string> paths;

@@ -82,12 +82,15 @@ TEST(ElementRules, WhereAChildGoesInItsParentsList) {
       {"an unnamed panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, false, false, box}, P::inPlaceOfItsChildren},
       {"an unnamed filler", {ATSPI_ROLE_FILLER, SHOWN, COMPONENT, false, false, box}, P::inPlaceOfItsChildren},
       {"an unnamed section", {ATSPI_ROLE_SECTION, SHOWN, TEXT, false, false, box}, P::inPlaceOfItsChildren},
-      {"a panel without extents", {ATSPI_ROLE_PANEL, SHOWN, InterfaceSet{}, false, false, std::nullopt}, P::inPlaceOfItsChildren},
+      {"a panel without extents",
+       {ATSPI_ROLE_PANEL, SHOWN, InterfaceSet{}, false, false, std::nullopt},
+       P::inPlaceOfItsChildren},
       {"a named panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, true, false, box}, P::shown},
       {"a described panel", {ATSPI_ROLE_PANEL, SHOWN, COMPONENT, false, true, box}, P::shown},
       {"a focusable panel", {ATSPI_ROLE_PANEL, focusable, COMPONENT, false, false, box}, P::shown},
       {"a panel with an action", {ATSPI_ROLE_PANEL, SHOWN, ACTION, false, false, box}, P::shown},
-      {"an editable panel", {ATSPI_ROLE_PANEL, SHOWN | states({ATSPI_STATE_EDITABLE}), EDITABLE, false, false, box},
+      {"an editable panel",
+       {ATSPI_ROLE_PANEL, SHOWN | states({ATSPI_STATE_EDITABLE}), EDITABLE, false, false, box},
        P::shown},
       {"a panel with a value", {ATSPI_ROLE_PANEL, SHOWN, VALUE, false, false, box}, P::shown},
       {"an unnamed form", {ATSPI_ROLE_FORM, SHOWN, COMPONENT, false, false, box}, P::shown},
@@ -120,10 +123,10 @@ TEST(ElementRules, InvisibleFormatCharactersAreDropped) {
       {"", true, ""},
       {"\xF0\x9F\x91\x8B\xEF\xBB\xBF done", false, "\xF0\x9F\x91\x8B done"},  // Firefox's U+FEFF after an emoji
       {"\xEF\xBB\xBF\xEF\xBB\xBF", false, ""},
-      {"see \xEF\xBF\xBC here", true, "see  here"},                // stands for a child
-      {"see \xEF\xBF\xBC here", false, "see \xEF\xBF\xBC here"},  // typed by the user: kept
+      {"see \xEF\xBF\xBC here", true, "see  here"},                    // stands for a child
+      {"see \xEF\xBF\xBC here", false, "see \xEF\xBF\xBC here"},       // typed by the user: kept
       {"caf\xC3\xA9 \xE2\x80\x8B", true, "caf\xC3\xA9 \xE2\x80\x8B"},  // other characters stay
-      {"cut \xEF\xBB", true, "cut \xEF\xBB"},                      // a truncated sequence stays as it is
+      {"cut \xEF\xBB", true, "cut \xEF\xBB"},                          // a truncated sequence stays as it is
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -114,8 +114,8 @@ Answer FakeAtspiPeer::answerFor(DBusMessage* call) const {
 
 void FakeAtspiPeer::answerNormally(const HeldCall& held) {
   auto object = objects_.find(textOf(dbus_message_get_path(held.call)));
-  send(held.connection, normalReply(held.call, object != objects_.end() ? &object->second : nullptr,
-                                    applicationBusName_));
+  send(held.connection,
+       normalReply(held.call, object != objects_.end() ? &object->second : nullptr, applicationBusName_));
 }
 
 void FakeAtspiPeer::hold(std::vector<HeldCall>& list, DBusConnection* connection, DBusMessage* call) {

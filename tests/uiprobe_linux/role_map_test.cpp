@@ -80,9 +80,7 @@ TEST(RoleMap, TextIsTheValueOnlyOfContentText) {
 TEST(RoleMap, ToggleValues) {
   EXPECT_EQ(toggleValue(ATSPI_ROLE_CHECK_BOX, states({ATSPI_STATE_CHECKED})), 1);
   EXPECT_EQ(toggleValue(ATSPI_ROLE_TOGGLE_BUTTON, 0), 0);
-  EXPECT_EQ(toggleValue(ATSPI_ROLE_RADIO_BUTTON,
-                        states({ATSPI_STATE_CHECKED, ATSPI_STATE_INDETERMINATE})),
-            2);
+  EXPECT_EQ(toggleValue(ATSPI_ROLE_RADIO_BUTTON, states({ATSPI_STATE_CHECKED, ATSPI_STATE_INDETERMINATE})), 2);
   EXPECT_EQ(toggleValue(ATSPI_ROLE_PUSH_BUTTON, states({ATSPI_STATE_CHECKED})), std::nullopt);
 }
 

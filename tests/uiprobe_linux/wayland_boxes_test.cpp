@@ -93,7 +93,8 @@ TEST(WaylandBoxes, OriginFromTheViewAndTheVisibleCorner) {
   EXPECT_EQ(box->x, 2220);
   EXPECT_EQ(box->y, 200);
   // Qt on the second output: reported (1920 + 100, 0 + 50) lies at (2120 + 100, 150 + 50).
-  const auto qtBox = mapToScreen(ScreenBox{2020, 50, 10, 10}, ExtentsOrigin::window, windowOriginFor(*corner, {1920, 0}));
+  const auto qtBox =
+      mapToScreen(ScreenBox{2020, 50, 10, 10}, ExtentsOrigin::window, windowOriginFor(*corner, {1920, 0}));
   ASSERT_TRUE(qtBox);
   EXPECT_EQ(qtBox->x, 2220);
   EXPECT_EQ(qtBox->y, 200);

@@ -40,15 +40,11 @@ void FakeScreen::advanceMicros(uint64_t micros) {
 
 void FakeScreen::answer(AnswerPlan plan, std::function<void()> deliver) {
   switch (plan.timing) {
-    case AnswerPlan::Timing::Now:
-      deliver();
-      return;
+    case AnswerPlan::Timing::Now: deliver(); return;
     case AnswerPlan::Timing::After:
       scheduled_.push_back({clock_.nowMicros() + plan.delayMicros, nextOrder_++, std::move(deliver)});
       return;
-    case AnswerPlan::Timing::Never:
-      neverAnswered_.push_back(std::move(deliver));
-      return;
+    case AnswerPlan::Timing::Never: neverAnswered_.push_back(std::move(deliver)); return;
   }
 }
 

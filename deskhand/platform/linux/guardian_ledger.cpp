@@ -16,11 +16,14 @@ void remove(std::vector<uint8_t>& held, uint8_t code) { std::erase(held, code); 
 }  // namespace
 
 GuardianMessage::Bytes GuardianMessage::encode() const {
-  return {static_cast<uint8_t>(kind),        code,
+  return {static_cast<uint8_t>(kind),
+          code,
           0,
           0,
-          static_cast<uint8_t>(value & 0xff), static_cast<uint8_t>((value >> 8) & 0xff),
-          static_cast<uint8_t>((value >> 16) & 0xff), static_cast<uint8_t>(value >> 24)};
+          static_cast<uint8_t>(value & 0xff),
+          static_cast<uint8_t>((value >> 8) & 0xff),
+          static_cast<uint8_t>((value >> 16) & 0xff),
+          static_cast<uint8_t>(value >> 24)};
 }
 
 std::optional<GuardianMessage> GuardianMessage::decode(const uint8_t* bytes, size_t length) {
@@ -38,18 +41,10 @@ std::optional<GuardianMessage> GuardianMessage::decode(const uint8_t* bytes, siz
 
 void GuardianLedger::apply(const GuardianMessage& message) {
   switch (message.kind) {
-    case Kind::KeyDown:
-      addOnce(keys_, message.code);
-      break;
-    case Kind::KeyUp:
-      remove(keys_, message.code);
-      break;
-    case Kind::ButtonDown:
-      addOnce(buttons_, message.code);
-      break;
-    case Kind::ButtonUp:
-      remove(buttons_, message.code);
-      break;
+    case Kind::KeyDown: addOnce(keys_, message.code); break;
+    case Kind::KeyUp: remove(keys_, message.code); break;
+    case Kind::ButtonDown: addOnce(buttons_, message.code); break;
+    case Kind::ButtonUp: remove(buttons_, message.code); break;
     case Kind::Bind: {
       auto bound = std::find_if(keycodes_.begin(), keycodes_.end(),
                                 [&](const auto& entry) { return entry.first == message.code; });
@@ -57,20 +52,15 @@ void GuardianLedger::apply(const GuardianMessage& message) {
       else keycodes_.emplace_back(message.code, message.value);
       break;
     }
-    case Kind::Unbind:
-      std::erase_if(keycodes_, [&](const auto& entry) { return entry.first == message.code; });
-      break;
-    case Kind::Owner:
-      owner_ = message.value;
-      break;
+    case Kind::Unbind: std::erase_if(keycodes_, [&](const auto& entry) { return entry.first == message.code; }); break;
+    case Kind::Owner: owner_ = message.value; break;
     case Kind::Forget:
       keys_.clear();
       buttons_.clear();
       keycodes_.clear();
       break;
     case Kind::ReleaseNow:
-    case Kind::Done:
-      break;
+    case Kind::Done: break;
   }
 }
 

@@ -60,8 +60,8 @@ class GuardianLedger {
   bool holdsAny() const { return !keys_.empty() || !buttons_.empty() || !keycodes_.empty(); }
 
  private:
-  std::vector<uint8_t> keys_;     // in the order pressed, each once
-  std::vector<uint8_t> buttons_;  // in the order pressed, each once
+  std::vector<uint8_t> keys_;                           // in the order pressed, each once
+  std::vector<uint8_t> buttons_;                        // in the order pressed, each once
   std::vector<std::pair<uint8_t, uint32_t>> keycodes_;  // in the order bound, each code once
   std::optional<uint32_t> owner_;
 };

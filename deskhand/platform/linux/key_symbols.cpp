@@ -11,12 +11,11 @@ namespace deskhand::platform::x11 {
 namespace {
 
 constexpr std::array<std::pair<uint16_t, KeySymbol>, 26> MAC_KEY_CODE_KEYSYMS{{
-    {0, XK_a},         {36, XK_Return},   {48, XK_Tab},    {49, XK_space},  {51, XK_BackSpace},
-    {53, XK_Escape},   {123, XK_Left},    {124, XK_Right}, {125, XK_Down},  {126, XK_Up},
-    {115, XK_Home},    {119, XK_End},     {116, XK_Prior}, {121, XK_Next},  {122, XK_F1},
-    {120, XK_F2},      {99, XK_F3},       {118, XK_F4},    {96, XK_F5},     {97, XK_F6},
-    {98, XK_F7},       {100, XK_F8},      {101, XK_F9},    {109, XK_F10},   {103, XK_F11},
-    {111, XK_F12},
+    {0, XK_a},       {36, XK_Return}, {48, XK_Tab},   {49, XK_space}, {51, XK_BackSpace}, {53, XK_Escape},
+    {123, XK_Left},  {124, XK_Right}, {125, XK_Down}, {126, XK_Up},   {115, XK_Home},     {119, XK_End},
+    {116, XK_Prior}, {121, XK_Next},  {122, XK_F1},   {120, XK_F2},   {99, XK_F3},        {118, XK_F4},
+    {96, XK_F5},     {97, XK_F6},     {98, XK_F7},    {100, XK_F8},   {101, XK_F9},       {109, XK_F10},
+    {103, XK_F11},   {111, XK_F12},
 }};
 
 constexpr KeySymbol UNICODE_KEYSYM_BASE = 0x1000000;
@@ -24,18 +23,12 @@ constexpr KeySymbol UNICODE_KEYSYM_BASE = 0x1000000;
 std::optional<KeySymbol> keysymForCodePoint(char32_t cp) {
   switch (cp) {
     case U'\r':
-    case U'\n':
-      return XK_Return;
-    case U'\t':
-      return XK_Tab;
-    case U'\b':
-      return XK_BackSpace;
-    case 0x1b:
-      return XK_Escape;
-    case 0x7f:
-      return XK_Delete;
-    default:
-      break;
+    case U'\n': return XK_Return;
+    case U'\t': return XK_Tab;
+    case U'\b': return XK_BackSpace;
+    case 0x1b: return XK_Escape;
+    case 0x7f: return XK_Delete;
+    default: break;
   }
   if (cp < 0x20 || (cp >= 0x80 && cp < 0xa0)) return std::nullopt;  // no key types these
   if (cp < 0x100) return static_cast<KeySymbol>(cp);
@@ -83,16 +76,11 @@ std::vector<KeySymbol> keysymsForText(const std::u16string& utf16) {
 
 std::optional<uint64_t> modifierFlagForKeyCode(uint16_t macKeyCode) {
   switch (macKeyCode) {
-    case 59:
-      return FLAG_MASK_CONTROL;
-    case 58:
-      return FLAG_MASK_ALTERNATE;
-    case 56:
-      return FLAG_MASK_SHIFT;
-    case 55:
-      return FLAG_MASK_COMMAND;
-    default:
-      return std::nullopt;
+    case 59: return FLAG_MASK_CONTROL;
+    case 58: return FLAG_MASK_ALTERNATE;
+    case 56: return FLAG_MASK_SHIFT;
+    case 55: return FLAG_MASK_COMMAND;
+    default: return std::nullopt;
   }
 }
 

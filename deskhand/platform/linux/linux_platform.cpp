@@ -48,18 +48,15 @@ constexpr auto WAYLAND_PROBE_BUDGET = std::chrono::milliseconds(1500);
 std::unique_ptr<Platform> makePlatform() {
   SessionFacts facts;
   // The probe's connection becomes the wlroots backend's, so the compositor sees one client.
-  std::unique_ptr<wayland::WaylandSession> session =
-      wayland::WaylandSession::connect(std::chrono::steady_clock::now() + WAYLAND_PROBE_BUDGET,
-                                       &facts.wlrootsGlobalsOffered, &facts.waylandDisplaySet);
+  std::unique_ptr<wayland::WaylandSession> session = wayland::WaylandSession::connect(
+      std::chrono::steady_clock::now() + WAYLAND_PROBE_BUDGET, &facts.wlrootsGlobalsOffered, &facts.waylandDisplaySet);
   if (!session) facts.wlrootsGlobalsOffered = false;
   // NOTE: mutter's remote-desktop service is not looked for until a GNOME backend exists; such a
   // session is served by the X11 backend (XWayland windows only), as any other.
   switch (chooseSessionKind(facts)) {
-    case SessionKind::Wlroots:
-      return wayland::makeWlrootsPlatform(std::move(session));
+    case SessionKind::Wlroots: return wayland::makeWlrootsPlatform(std::move(session));
     case SessionKind::Gnome:
-    case SessionKind::X11:
-      break;
+    case SessionKind::X11: break;
   }
   // The X11 backend forks its guardian first, while the process has one thread: nothing of the
   // probe may outlive this point.

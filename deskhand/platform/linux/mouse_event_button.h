@@ -13,23 +13,19 @@ namespace deskhand::platform {
 inline std::optional<MouseButton> buttonOf(const MouseEvent& event) {
   switch (event.type) {
     case MouseEventType::LeftMouseDown:
-    case MouseEventType::LeftMouseUp:
-      return MouseButton::Left;
+    case MouseEventType::LeftMouseUp: return MouseButton::Left;
     case MouseEventType::RightMouseDown:
-    case MouseEventType::RightMouseUp:
-      return MouseButton::Right;
+    case MouseEventType::RightMouseUp: return MouseButton::Right;
     case MouseEventType::OtherMouseDown:
     case MouseEventType::OtherMouseUp:
       switch (event.button) {
         case MouseButton::Left:
         case MouseButton::Right:
-        case MouseButton::Center:
-          return event.button;
+        case MouseButton::Center: return event.button;
       }
       return std::nullopt;
     case MouseEventType::MouseMoved:
-    case MouseEventType::LeftMouseDragged:
-      return std::nullopt;
+    case MouseEventType::LeftMouseDragged: return std::nullopt;
   }
   return std::nullopt;
 }

@@ -15,8 +15,6 @@ double SystemClock::wallSeconds() {
   return std::chrono::duration<double>(since).count();
 }
 
-void SystemClock::sleepMicros(uint32_t micros) {
-  termination_.sleepFor(std::chrono::microseconds(micros));
-}
+void SystemClock::sleepMicros(uint32_t micros) { termination_.sleepFor(std::chrono::microseconds(micros)); }
 
 }  // namespace deskhand::platform::x11

@@ -20,7 +20,7 @@ sigset_t terminationSignals() {
 
 // Ends the process the way the signal would have, so the parent sees the usual status.
 [[noreturn]] void endBySignal(int signalNumber) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
   sigaction(signalNumber, &action, nullptr);

@@ -69,8 +69,8 @@ std::vector<BorrowMark> BorrowMarks::read(Deadline deadline, bool& readable) {
   if (atom_ == XCB_ATOM_NONE) return {};
   WaitOutcome outcome{};
   auto reply = awaitReply<xcb_get_property_reply_t>(
-      connection_, xcb_get_property(connection_, 0, root_, atom_, XCB_ATOM_CARDINAL, 0, MAX_PROPERTY_VALUES),
-      deadline, outcome);
+      connection_, xcb_get_property(connection_, 0, root_, atom_, XCB_ATOM_CARDINAL, 0, MAX_PROPERTY_VALUES), deadline,
+      outcome);
   if (!reply) return {};
   readable = true;
   if (reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) return {};
@@ -106,8 +106,8 @@ void BorrowMarks::restoreOrphans(Deadline deadline) {
   if (marks.empty()) return;
   const OrphanSplit split = splitOrphans(marks, [&](uint32_t owner) {
     WaitOutcome outcome{};
-    awaitReply<xcb_get_window_attributes_reply_t>(connection_, xcb_get_window_attributes(connection_, owner),
-                                                  deadline, outcome);
+    awaitReply<xcb_get_window_attributes_reply_t>(connection_, xcb_get_window_attributes(connection_, owner), deadline,
+                                                  outcome);
     // Only an answer that the window does not exist makes an orphan; silence proves nothing.
     return outcome != WaitOutcome::Failed;
   });

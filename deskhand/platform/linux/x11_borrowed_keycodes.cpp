@@ -100,8 +100,8 @@ void BorrowedKeycodes::bindAhead(std::span<const KeySymbol> upcoming) {
   for (size_t i = 0; i < count; ++i) {
     const xcb_keycode_t code = spare_.back();
     spare_.pop_back();
-    const bool recorded = std::any_of(originals_.begin(), originals_.end(),
-                                      [code](const auto& entry) { return entry.first == code; });
+    const bool recorded =
+        std::any_of(originals_.begin(), originals_.end(), [code](const auto& entry) { return entry.first == code; });
     if (!recorded) originals_.emplace_back(code, map_->symbolsOf(code));
     // The same keysym at both levels, so Shift or Caps Lock cannot change what the key types.
     std::vector<xcb_keysym_t> symbols(map_->symbolsPerKeycode(), NO_SYMBOL);
@@ -127,9 +127,10 @@ void BorrowedKeycodes::bindAhead(std::span<const KeySymbol> upcoming) {
   // Every client gets the announcement of the last keycode when we do; a server that does
   // not send it in time counts as stalled, and the keys then go nowhere.
   const xcb_keycode_t last = codes.back();
-  const bool announced = connection_.responsive() &&
-                         awaitEvent(c, [&](const xcb_generic_event_t& e) { return announces(e, last); },
-                                    InputConnection::nextDeadline());
+  const bool announced =
+      connection_.responsive() &&
+      awaitEvent(
+          c, [&](const xcb_generic_event_t& e) { return announces(e, last); }, InputConnection::nextDeadline());
   if (!announced) {
     connection_.markStalled();
     return;

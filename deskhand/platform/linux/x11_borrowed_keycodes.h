@@ -68,8 +68,8 @@ class BorrowedKeycodes {
   Sleep sleep_;
   std::optional<KeyboardMap> map_;
   bool mapUnreadable_ = false;
-  std::vector<xcb_keycode_t> spare_;   // not bound in this round, last one used first
-  std::vector<xcb_keycode_t> bound_;   // bound in this round
+  std::vector<xcb_keycode_t> spare_;  // not bound in this round, last one used first
+  std::vector<xcb_keycode_t> bound_;  // bound in this round
   std::vector<std::pair<xcb_keycode_t, std::vector<xcb_keysym_t>>> originals_;
   unsigned pressesSinceBinding_ = 0;
 };

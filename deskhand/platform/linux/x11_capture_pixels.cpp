@@ -29,18 +29,15 @@ int64_t rowBytes(const PixelFormat& format, int64_t width) {
 
 uint32_t readPixel(const uint8_t* p, const PixelFormat& format) {
   switch (format.bitsPerPixel) {
-    case 8:
-      return p[0];
-    case 16:
-      return format.msbFirst ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
+    case 8: return p[0];
+    case 16: return format.msbFirst ? (uint32_t(p[0]) << 8 | p[1]) : (uint32_t(p[1]) << 8 | p[0]);
     case 24:
       return format.msbFirst ? (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2])
                              : (uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
     case 32:
       return format.msbFirst ? (uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3])
                              : (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -76,7 +73,8 @@ std::vector<uint8_t> convertToBgrx(const uint8_t* source, int64_t stride, int64_
 
 // Wraps raw ZPixmap bytes owned by `owner` as a BGRX image, converting only when the server's
 // layout differs.
-Image wrapRaw(std::shared_ptr<const void> owner, const uint8_t* bytes, const PixelRect& rect, const PixelFormat& format) {
+Image wrapRaw(std::shared_ptr<const void> owner, const uint8_t* bytes, const PixelRect& rect,
+              const PixelFormat& format) {
   int64_t stride = rowBytes(format, rect.width);
   if (isNativeBgrx(format)) {
     return Image{rect.width, rect.height, stride, PixelLayout::Bgrx,
@@ -150,7 +148,8 @@ void Canvas::paint(const Image& part, int64_t x, int64_t y, bool blendAlpha) {
       uint32_t alpha = source[i * 4 + 3];
       for (int c = 0; c < 3; ++c) {
         uint32_t under = target[i * 4 + c];
-        target[i * 4 + c] = static_cast<uint8_t>(std::min<uint32_t>(255, source[i * 4 + c] + (under * (255 - alpha) + 127) / 255));
+        target[i * 4 + c] =
+            static_cast<uint8_t>(std::min<uint32_t>(255, source[i * 4 + c] + (under * (255 - alpha) + 127) / 255));
       }
     }
   }

@@ -141,7 +141,8 @@ std::optional<PixelFormat> X11CaptureSession::pixelFormat(uint8_t depth, xcb_vis
     for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem > 0; xcb_depth_next(&depths)) {
       for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0; xcb_visualtype_next(&visuals)) {
         if (visuals.data->visual_id != visual) continue;
-        if (visuals.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR && visuals.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
+        if (visuals.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR &&
+            visuals.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR) {
           return std::nullopt;  // palette visuals would need their colour map read back
         }
         format.redMask = visuals.data->red_mask;

@@ -20,8 +20,8 @@ std::optional<Image> rootBackground(X11CaptureSession& session, const PixelRect&
   xcb_window_t backdrop = xcb_generate_id(connection);
   uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
   xcb_create_window(connection, XCB_COPY_FROM_PARENT, backdrop, session.root(), static_cast<int16_t>(area.x),
-                    static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width),
-                    static_cast<uint16_t>(area.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                    static_cast<int16_t>(area.y), static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height),
+                    0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                     XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
   // Lowered before it is mapped, so it never shows above anything.
   uint32_t below[] = {XCB_STACK_MODE_BELOW};

@@ -11,7 +11,8 @@ Image view(const Image& image, const PixelRect& part) {
 
 }  // namespace
 
-std::vector<bool> windowsToLeaveOut(const std::vector<TopLevelWindow>& windows, const std::set<std::string>& excludedIds) {
+std::vector<bool> windowsToLeaveOut(const std::vector<TopLevelWindow>& windows,
+                                    const std::set<std::string>& excludedIds) {
   std::set<uint32_t> excludedPids;
   for (const auto& window : windows) {
     if (excludedIds.contains(window.applicationId) && window.pid) excludedPids.insert(*window.pid);

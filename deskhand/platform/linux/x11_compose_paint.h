@@ -15,7 +15,8 @@ namespace deskhand::platform::x11 {
 // One flag per window, in order: whether it is left out. A window counts as an excluded
 // application's when its application id is one of `excludedIds`, or when it belongs to the
 // same process as such a window (menus and tooltips often carry no id of their own).
-std::vector<bool> windowsToLeaveOut(const std::vector<TopLevelWindow>& windows, const std::set<std::string>& excludedIds);
+std::vector<bool> windowsToLeaveOut(const std::vector<TopLevelWindow>& windows,
+                                    const std::set<std::string>& excludedIds);
 
 // The part of a window whose outer rectangle is `outer` (root coordinates) that shows in `area`,
 // relative to the window's outer top-left corner: what is read of its pixmap. Empty when none.

@@ -134,11 +134,10 @@ std::vector<TopLevelWindow> listTopLevelWindows(X11CaptureSession& session) {
   };
   std::vector<Cookies> cookies;
   for (xcb_window_t client : clients) {
-    cookies.push_back({xcb_get_property(connection, 0, client, session.atoms().gtkApplicationId, XCB_ATOM_ANY, 0,
-                                        MAX_PROPERTY_WORDS),
-                       xcb_get_property(connection, 0, client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0,
-                                        MAX_PROPERTY_WORDS),
-                       xcb_get_property(connection, 0, client, session.atoms().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
+    cookies.push_back(
+        {xcb_get_property(connection, 0, client, session.atoms().gtkApplicationId, XCB_ATOM_ANY, 0, MAX_PROPERTY_WORDS),
+         xcb_get_property(connection, 0, client, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, MAX_PROPERTY_WORDS),
+         xcb_get_property(connection, 0, client, session.atoms().netWmPid, XCB_ATOM_CARDINAL, 0, 1)});
   }
   for (size_t i = 0; i < shown.size(); ++i) {
     shown[i].client = clients[i];

@@ -29,12 +29,9 @@ std::optional<uint8_t> nativeButtonOf(const MouseEvent& event) {
   const std::optional<MouseButton> button = buttonOf(event);
   if (!button) return std::nullopt;
   switch (*button) {
-    case MouseButton::Left:
-      return BUTTON_LEFT;
-    case MouseButton::Right:
-      return BUTTON_RIGHT;
-    case MouseButton::Center:
-      return BUTTON_MIDDLE;
+    case MouseButton::Left: return BUTTON_LEFT;
+    case MouseButton::Right: return BUTTON_RIGHT;
+    case MouseButton::Center: return BUTTON_MIDDLE;
   }
   return std::nullopt;
 }

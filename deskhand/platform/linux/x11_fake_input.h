@@ -21,13 +21,13 @@ inline void fakeMotion(xcb_connection_t* c, xcb_window_t root, int16_t x, int16_
 }
 
 inline void fakeButton(xcb_connection_t* c, uint8_t button, bool press) {
-  xcb_test_fake_input(c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME,
-                      XCB_WINDOW_NONE, 0, 0, XCB_NONE);
+  xcb_test_fake_input(c, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                      XCB_NONE);
 }
 
 inline void fakeKey(xcb_connection_t* c, xcb_keycode_t code, bool press) {
-  xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
-                      XCB_WINDOW_NONE, 0, 0, XCB_NONE);
+  xcb_test_fake_input(c, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                      XCB_NONE);
 }
 
 }  // namespace deskhand::platform::x11

@@ -81,8 +81,7 @@ bool InputConnection::responsive() {
 bool InputConnection::sync() {
   if (!connection_) return false;
   // Any request with a reply is a round trip: its answer comes after every earlier request.
-  const bool answered =
-      reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_.get())) != nullptr;
+  const bool answered = reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_.get())) != nullptr;
   // Nobody reads our events (we select none, but every client gets MappingNotify), so they
   // would pile up for the life of the daemon.
   while (XcbEvent event{xcb_poll_for_event(connection_.get())}) {

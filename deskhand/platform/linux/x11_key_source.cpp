@@ -105,8 +105,8 @@ void X11KeySource::releaseUp(const KeyEvent& event) {
   if (!event.text) {
     if (const auto keysym = keysymForKeyCode(event.keyCode)) {
       if (const auto key = keycodes_->existingKeyFor(*keysym)) {
-        auto held = std::find_if(heldKeys_.rbegin(), heldKeys_.rend(),
-                                 [&](const HeldKey& h) { return h.code == key->code; });
+        auto held =
+            std::find_if(heldKeys_.rbegin(), heldKeys_.rend(), [&](const HeldKey& h) { return h.code == key->code; });
         if (held != heldKeys_.rend()) {
           events_.pressKey(held->code, false);
           if (held->withShift) {

@@ -44,8 +44,7 @@ XcbReply<void> awaitReply(xcb_connection_t* c, unsigned sequence, Deadline deadl
   }
 }
 
-bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_event_t&)>& wanted,
-                Deadline deadline) {
+bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_event_t&)>& wanted, Deadline deadline) {
   xcb_flush(c);
   for (;;) {
     while (XcbEvent event{xcb_poll_for_event(c)}) {

@@ -28,7 +28,6 @@ XcbReply<Reply> awaitReply(xcb_connection_t* c, Cookie cookie, Deadline deadline
 
 // Reads events until one satisfies `wanted` (true) or the deadline passes or the connection
 // breaks (false). The events read on the way are dropped.
-bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_event_t&)>& wanted,
-                Deadline deadline);
+bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_event_t&)>& wanted, Deadline deadline);
 
 }  // namespace deskhand::platform::x11

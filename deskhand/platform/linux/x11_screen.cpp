@@ -51,9 +51,7 @@ std::optional<Image> capture(X11CaptureSession& session, const CaptureRequest& r
   auto composed = composeWithout(session, visible, excludedIds);
   std::optional<Image> picture;
   switch (composed.outcome) {
-    case ComposeOutcome::Composed:
-      picture = std::move(composed.image);
-      break;
+    case ComposeOutcome::Composed: picture = std::move(composed.image); break;
     case ComposeOutcome::Failed:
       // Better no picture than one showing what the caller asked to keep out of it.
       return std::nullopt;
@@ -85,16 +83,15 @@ void X11Screen::queryShareableContent(ContentCompletion done) {
 
 void X11Screen::captureImage(CaptureRequest request, CaptureCompletion done) {
   auto shared = std::make_shared<CaptureCompletion>(std::move(done));
-  worker_.post([shared, request = std::move(request)](X11CaptureSession& session) {
-                 (*shared)(capture(session, request));
-               },
-               [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
+  worker_.post(
+      [shared, request = std::move(request)](X11CaptureSession& session) { (*shared)(capture(session, request)); },
+      [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
 }
 
 bool X11Screen::waitForSignal(CompletionSignal& signal, uint64_t deadlineMonotonicNanos) {
   // The platform clock's monotonic time is std::chrono::steady_clock's (see SystemClock).
-  const std::chrono::steady_clock::time_point deadline{
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(deadlineMonotonicNanos))};
+  const std::chrono::steady_clock::time_point deadline{std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::nanoseconds(deadlineMonotonicNanos))};
   return signal.tryAcquireUntil(deadline);
 }
 

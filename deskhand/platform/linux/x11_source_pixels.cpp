@@ -37,8 +37,7 @@ std::optional<PixelRect> sourcePixels(const CaptureRequest& request) {
                         std::fabs(static_cast<double>(request.height) - source.height) < 1;
   if (sameSize) {
     return PixelRect{placeOnDisplay(x, request.width, frame.x, request.display.width),
-                     placeOnDisplay(y, request.height, frame.y, request.display.height), request.width,
-                     request.height};
+                     placeOnDisplay(y, request.height, frame.y, request.display.height), request.width, request.height};
   }
   const auto left = static_cast<int64_t>(std::floor(x));
   const auto top = static_cast<int64_t>(std::floor(y));

@@ -12,8 +12,8 @@ Display makeDisplay(uint32_t id, int64_t x, int64_t y, int64_t width, int64_t he
   display.displayID = id;
   display.width = width;
   display.height = height;
-  display.frame = Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width),
-                       static_cast<double>(height)};
+  display.frame =
+      Rect{static_cast<double>(x), static_cast<double>(y), static_cast<double>(width), static_cast<double>(height)};
   return display;
 }
 
@@ -31,8 +31,7 @@ std::vector<Display> queryDisplays(X11CaptureSession& session) {
   if (!reply) return {wholeRoot(session)};
 
   std::vector<MonitorArea> monitors;
-  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0;
-       xcb_randr_monitor_info_next(&it)) {
+  for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem > 0; xcb_randr_monitor_info_next(&it)) {
     const xcb_randr_monitor_info_t& m = *it.data;
     monitors.push_back(MonitorArea{m.name, m.x, m.y, m.width, m.height, m.automatic != 0, m.primary != 0});
   }

@@ -12,7 +12,7 @@
 namespace deskhand::platform::mac {
 
 struct CaptureSettings {
-  size_t width = 0;   // pixels of the image handed back
+  size_t width = 0;  // pixels of the image handed back
   size_t height = 0;
   std::optional<CGRect> sourceRect;  // regions only: relative to the display's top-left corner
   bool showsCursor = false;

@@ -72,8 +72,8 @@ void MacEvents::postMouse(const MouseEvent& event) {
 }
 
 void MacEvents::postScroll(const ScrollEvent& event) {
-  CFOwned<CGEventRef> wheel(
-      CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, WHEEL_COUNT, event.vertical, event.horizontal, 0));
+  CFOwned<CGEventRef> wheel(CGEventCreateScrollWheelEvent2(nullptr, kCGScrollEventUnitLine, WHEEL_COUNT, event.vertical,
+                                                           event.horizontal, 0));
   if (!wheel) return;
   if (event.flags != 0) CGEventSetFlags(wheel.get(), static_cast<CGEventFlags>(event.flags));
   postAtHidTap(wheel.get());

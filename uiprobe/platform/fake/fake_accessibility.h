@@ -41,8 +41,8 @@ class FakeAccessibility final : public Accessibility {
     ElementHandle element;
     std::string attribute;
   };
-  std::vector<Read> reads;   // every copyAttribute call, in order, when recordReads is on
-  bool recordReads = true;   // off for benchmarks
+  std::vector<Read> reads;  // every copyAttribute call, in order, when recordReads is on
+  bool recordReads = true;  // off for benchmarks
 
  private:
   struct Element {

@@ -23,8 +23,8 @@ std::optional<std::string> fromRootWindow(X11Connection& x11) {
 }
 
 // One method call without arguments, bounded by the timeout; the reply or null.
-DbusMessagePtr callBounded(DBusConnection* connection, const char* destination, const char* path,
-                           const char* interface, const char* method, int timeoutMs) {
+DbusMessagePtr callBounded(DBusConnection* connection, const char* destination, const char* path, const char* interface,
+                           const char* method, int timeoutMs) {
   DbusMessagePtr call(dbus_message_new_method_call(destination, path, interface, method));
   if (!call) return nullptr;
   DBusError error;
@@ -54,8 +54,7 @@ std::optional<std::string> fromSessionBus(int timeoutMs) {
       const char* text = nullptr;
       DBusError argsError;
       dbus_error_init(&argsError);
-      if (dbus_message_get_args(reply.get(), &argsError, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text &&
-          *text) {
+      if (dbus_message_get_args(reply.get(), &argsError, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID) && text && *text) {
         address = std::string(text);
       }
       dbus_error_free(&argsError);

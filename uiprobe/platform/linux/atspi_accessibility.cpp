@@ -15,9 +15,7 @@ constexpr std::size_t MAX_PLACED_CHILDREN = 100'000;
 AttributeResult failure(int32_t error) { return AttributeResult{error, NullValue{}}; }
 AttributeResult success(AttributeValue value) { return AttributeResult{AX_SUCCESS, std::move(value)}; }
 
-gchar* readName(AtspiAccessible* object, GError** error) {
-  return atspi_accessible_get_name(object, error);
-}
+gchar* readName(AtspiAccessible* object, GError** error) { return atspi_accessible_get_name(object, error); }
 gchar* readDescription(AtspiAccessible* object, GError** error) {
   return atspi_accessible_get_description(object, error);
 }
@@ -139,8 +137,7 @@ AttributeResult AtspiAccessibility::role(Element& element) {
   return success(TextValue{std::string(axRoleName(*atspiRole, states, interfaces))});
 }
 
-AttributeResult AtspiAccessibility::text(Element& element,
-                                         gchar* (*read)(AtspiAccessible*, GError**)) {
+AttributeResult AtspiAccessibility::text(Element& element, gchar* (*read)(AtspiAccessible*, GError**)) {
   auto ticket = session_.begin(element.object.get());
   if (!ticket) return failure(AX_CANNOT_COMPLETE);
   GError* error = nullptr;

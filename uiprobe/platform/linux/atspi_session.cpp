@@ -15,8 +15,7 @@ namespace {
 // Role, name, description, states and interfaces come from libatspi's cache once read;
 // children are always asked for, since cached child lists gave wrong trees.
 constexpr AtspiCache CACHED_PROPERTIES = static_cast<AtspiCache>(
-    ATSPI_CACHE_NAME | ATSPI_CACHE_DESCRIPTION | ATSPI_CACHE_STATES | ATSPI_CACHE_ROLE |
-    ATSPI_CACHE_INTERFACES);
+    ATSPI_CACHE_NAME | ATSPI_CACHE_DESCRIPTION | ATSPI_CACHE_STATES | ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES);
 
 constexpr std::chrono::milliseconds INIT_TIMEOUT{250};
 

@@ -133,8 +133,9 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
 }
 
 std::optional<ScreenBox> DbusAccessibility::placedBox(ApplicationReader& application, ElementHandle element,
-                                                     const ScreenBox& reported) {
-  if (application.extentsOrigin == ExtentsOrigin::screen) return mapToScreen(reported, ExtentsOrigin::screen, std::nullopt);
+                                                      const ScreenBox& reported) {
+  if (application.extentsOrigin == ExtentsOrigin::screen)
+    return mapToScreen(reported, ExtentsOrigin::screen, std::nullopt);
   // The top-level element the element is in: its window.
   ElementHandle window = element;
   for (const ElementRecord* record = application.reader->find(window); record && record->depth > 0;

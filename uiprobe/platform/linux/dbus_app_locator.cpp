@@ -26,7 +26,8 @@ std::unique_ptr<DbusPipeline> connectAccessibilityBus(const std::string& address
   // The daemon wants Hello first; calls queued behind it on the socket wait for nothing.
   auto hello = methodCall(BUS_DAEMON, BUS_DAEMON_PATH, BUS_DAEMON, "Hello");
   if (!hello) return nullptr;
-  bus->submit({}, std::move(*hello), [](DBusMessage*) {}, true);
+  bus->submit(
+      {}, std::move(*hello), [](DBusMessage*) {}, true);
   return bus;
 }
 

@@ -37,7 +37,7 @@ struct ApplicationSocket {
   // Null when the application gave no usable socket, or was not asked for one because asking
   // would have switched its accessibility bridge on: it is then read through the bus.
   std::unique_ptr<DbusPipeline> pipeline;
-  bool answered = false;                   // false: the call timed out (a stopped application)
+  bool answered = false;  // false: the call timed out (a stopped application)
 };
 
 // The application's own socket, when its accessibility bridge is on already. A stopped or busy

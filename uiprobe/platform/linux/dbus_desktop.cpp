@@ -127,8 +127,8 @@ std::optional<int32_t> DbusDesktop::pidWithActiveWindow() {
         bus->submit({5, i, w}, std::move(*stateCall), [windows, i, w](DBusMessage* stateReply) {
           --windows->pending;
           if (auto words = dbus::readUint32Array(stateReply)) {
-            windows->states[i][w] = stateBitsFromWords(words->size() > 0 ? (*words)[0] : 0,
-                                                       words->size() > 1 ? (*words)[1] : 0);
+            windows->states[i][w] =
+                stateBitsFromWords(words->size() > 0 ? (*words)[0] : 0, words->size() > 1 ? (*words)[1] : 0);
           }
         });
       }

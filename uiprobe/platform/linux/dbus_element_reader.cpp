@@ -356,7 +356,9 @@ void DbusElementReader::storeProperty(ElementHandle handle, std::size_t property
   } else {
     std::optional<std::string> text = readString(reply);
     arrived = text.has_value();
-    (property == 0 ? properties.name : property == 1 ? properties.description : properties.accessibleId) = std::move(text);
+    (property == 0   ? properties.name
+     : property == 1 ? properties.description
+                     : properties.accessibleId) = std::move(text);
   }
   element.anyPropertyArrived = element.anyPropertyArrived || arrived;
   if (--element.propertiesAwaited > 0) return;
@@ -385,7 +387,7 @@ void DbusElementReader::requestBaseFacts(ElementHandle handle) {
 bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {
   if (!element.role.value) return true;
   return linuxdesk::isSkippedByWalk(basicFacts(*element.role.value, element.states.value.value_or(0),
-                                              element.interfaces.value.value_or(InterfaceSet{})));
+                                               element.interfaces.value.value_or(InterfaceSet{})));
 }
 
 void DbusElementReader::readAhead(ElementHandle handle) {
@@ -433,7 +435,8 @@ const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact)
   if (fact == Fact::role) {
     noteWalkDepth(element.depth);
     // The walk is at this child: keep its later siblings coming.
-    if (element.parent != 0) readChildrenAhead(element.parent, std::size_t(element.indexInParent) + READ_AHEAD_SIBLINGS);
+    if (element.parent != 0)
+      readChildrenAhead(element.parent, std::size_t(element.indexInParent) + READ_AHEAD_SIBLINGS);
   }
   // Whether the children are listed by index depends on the child count.
   if (fact == Fact::children) require(handle, Fact::properties);
@@ -445,9 +448,8 @@ const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact)
     const bool located = element.location == FetchState::done;
     DbusPipeline* pipeline = pipelineFor(located ? element : record(element.parent));
     if (!pipeline) break;
-    pipeline->runUntil(
-        [&] { return state == FetchState::done || (element.location == FetchState::done) != located; },
-        deadlineNs_);
+    pipeline->runUntil([&] { return state == FetchState::done || (element.location == FetchState::done) != located; },
+                       deadlineNs_);
     if ((element.location == FetchState::done) == located) break;  // out of time, or nothing more to wait for
   }
   return &element;
@@ -473,16 +475,19 @@ ToolkitFacts readToolkit(DbusPipeline& pipeline, const std::string& destination,
   auto toolkit = std::make_shared<ToolkitFacts>();
   auto pending = std::make_shared<int>(0);
   const std::pair<const char*, std::string ToolkitFacts::*> fields[] = {{"ToolkitName", &ToolkitFacts::name},
-                                                                     {"Version", &ToolkitFacts::version}};
+                                                                        {"Version", &ToolkitFacts::version}};
   uint32_t rank = 0;
   for (const auto& [property, field] : fields) {
     auto call = propertyGet(destination, ATSPI_ROOT_PATH, ATSPI_APPLICATION, property);
     if (!call) continue;
     ++*pending;
-    pipeline.submit({0, 0, rank++}, std::move(*call), [toolkit, pending, field = field](DBusMessage* reply) {
-      --*pending;
-      if (auto text = readString(reply)) (*toolkit).*field = *text;
-    }, true);
+    pipeline.submit(
+        {0, 0, rank++}, std::move(*call),
+        [toolkit, pending, field = field](DBusMessage* reply) {
+          --*pending;
+          if (auto text = readString(reply)) (*toolkit).*field = *text;
+        },
+        true);
   }
   pipeline.runUntil([&] { return *pending == 0; }, deadlineNs);
   return *toolkit;

@@ -46,15 +46,26 @@ struct Fetched {
   bool isDone() const { return state == FetchState::done; }
 };
 
-enum class Fact : uint8_t { location, role, states, interfaces, properties, extents, value, textLength, text, children };
+enum class Fact : uint8_t {
+  location,
+  role,
+  states,
+  interfaces,
+  properties,
+  extents,
+  value,
+  textLength,
+  text,
+  children
+};
 
 struct ElementRecord {
   ElementHandle self = 0;
   ObjectRef ref;
-  bool viaBus = false;  // not served by the application's own socket
-  OrderKey position;    // where the walk meets it: 1-based child indexes from the application
-  int32_t depth = -1;   // -1 for the application, 0 for its windows
-  ElementHandle parent = 0;    // where it was first met; 0 for the application
+  bool viaBus = false;       // not served by the application's own socket
+  OrderKey position;         // where the walk meets it: 1-based child indexes from the application
+  int32_t depth = -1;        // -1 for the application, 0 for its windows
+  ElementHandle parent = 0;  // where it was first met; 0 for the application
   uint32_t indexInParent = 0;
   uint32_t childrenAhead = 0;  // how many of its children had their first facts asked for
   // Its reference: known from the start, except for the children of a very wide container.
@@ -155,7 +166,7 @@ class DbusElementReader {
   std::deque<ElementRecord> indexedRecords_;
   std::unordered_map<ElementHandle, std::size_t> indexedSlots_;  // handle -> indexedRecords_ position
   ElementHandle indexedFloor_ = HANDLE_LIMIT;                    // lowest handle given to a range
-  std::unordered_map<std::string, ElementHandle> handles_;  // by bus name and path
+  std::unordered_map<std::string, ElementHandle> handles_;       // by bus name and path
   ElementHandle rootHandle_ = 0;
   int32_t deepestWalked_ = 0;
 };

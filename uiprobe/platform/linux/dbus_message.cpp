@@ -74,13 +74,13 @@ std::optional<MessagePtr> wrap(DBusMessage* message) {
 
 }  // namespace
 
-std::optional<MessagePtr> methodCall(const std::string& destination, const std::string& path,
-                                     const char* interface, const char* method) {
+std::optional<MessagePtr> methodCall(const std::string& destination, const std::string& path, const char* interface,
+                                     const char* method) {
   // dbus_message_new_method_call aborts on an invalid path instead of failing: check first.
   if (!dbus_validate_path(path.c_str(), nullptr)) return std::nullopt;
   if (!destination.empty() && !dbus_validate_bus_name(destination.c_str(), nullptr)) return std::nullopt;
-  auto message = wrap(dbus_message_new_method_call(destination.empty() ? nullptr : destination.c_str(),
-                                                   path.c_str(), interface, method));
+  auto message = wrap(dbus_message_new_method_call(destination.empty() ? nullptr : destination.c_str(), path.c_str(),
+                                                   interface, method));
   if (message) dbus_message_set_auto_start(message->get(), FALSE);
   return message;
 }
@@ -107,8 +107,8 @@ bool appendString(DBusMessage* message, const std::string& value) {
   return dbus_message_append_args(message, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
 }
 
-std::optional<MessagePtr> propertyGet(const std::string& destination, const std::string& path,
-                                      const char* interface, const char* property) {
+std::optional<MessagePtr> propertyGet(const std::string& destination, const std::string& path, const char* interface,
+                                      const char* property) {
   auto message = methodCall(destination, path, PROPERTIES, "Get");
   if (!message) return std::nullopt;
   if (!appendString(message->get(), interface) || !appendString(message->get(), property)) return std::nullopt;

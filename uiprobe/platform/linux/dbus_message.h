@@ -50,11 +50,11 @@ inline constexpr const char* ATSPI_REGISTRY = "org.a11y.atspi.Registry";
 
 // A method call without arguments; `destination` may be empty on a peer-to-peer connection.
 // Absent when libdbus refuses the names (an invalid path from a hostile reply, out of memory).
-std::optional<MessagePtr> methodCall(const std::string& destination, const std::string& path,
-                                     const char* interface, const char* method);
+std::optional<MessagePtr> methodCall(const std::string& destination, const std::string& path, const char* interface,
+                                     const char* method);
 // org.freedesktop.DBus.Properties.Get / GetAll.
-std::optional<MessagePtr> propertyGet(const std::string& destination, const std::string& path,
-                                      const char* interface, const char* property);
+std::optional<MessagePtr> propertyGet(const std::string& destination, const std::string& path, const char* interface,
+                                      const char* property);
 std::optional<MessagePtr> propertyGetAll(const std::string& destination, const std::string& path,
                                          const char* interface);
 // Appends arguments to a call being built; false when libdbus refuses them.
@@ -66,14 +66,14 @@ bool appendString(DBusMessage* message, const std::string& value);
 // Readers of a reply's first argument. All give nothing for an error reply or a reply of
 // another shape. Strings are handed over as libdbus validated them (UTF-8).
 std::optional<uint32_t> readUint32(DBusMessage* reply);
-std::optional<int32_t> readInt32(DBusMessage* reply);              // i, or v holding i
-std::optional<std::string> readString(DBusMessage* reply);        // s, or v holding s
-std::optional<std::vector<uint32_t>> readUint32Array(DBusMessage* reply);  // au
-std::optional<std::vector<std::string>> readStringArray(DBusMessage* reply);  // as
-std::optional<std::vector<ObjectRef>> readObjectRefs(DBusMessage* reply);  // a(so)
-std::optional<ObjectRef> readObjectRef(DBusMessage* reply);                // (so)
-std::optional<Extents> readExtents(DBusMessage* reply);                    // (iiii)
-std::optional<double> readVariantNumber(DBusMessage* reply);  // v holding any numeric type
+std::optional<int32_t> readInt32(DBusMessage* reply);                              // i, or v holding i
+std::optional<std::string> readString(DBusMessage* reply);                         // s, or v holding s
+std::optional<std::vector<uint32_t>> readUint32Array(DBusMessage* reply);          // au
+std::optional<std::vector<std::string>> readStringArray(DBusMessage* reply);       // as
+std::optional<std::vector<ObjectRef>> readObjectRefs(DBusMessage* reply);          // a(so)
+std::optional<ObjectRef> readObjectRef(DBusMessage* reply);                        // (so)
+std::optional<Extents> readExtents(DBusMessage* reply);                            // (iiii)
+std::optional<double> readVariantNumber(DBusMessage* reply);                       // v holding any numeric type
 std::optional<AccessibleProperties> readAccessibleProperties(DBusMessage* reply);  // a{sv}
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

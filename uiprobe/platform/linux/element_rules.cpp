@@ -17,10 +17,8 @@ bool isLandmark(uint32_t atspiRole) {
     case ATSPI_ROLE_ARTICLE:
     case ATSPI_ROLE_EMBEDDED:
     case ATSPI_ROLE_DOCUMENT_FRAME:
-    case ATSPI_ROLE_DOCUMENT_TEXT:
-      return true;
-    default:
-      return false;
+    case ATSPI_ROLE_DOCUMENT_TEXT: return true;
+    default: return false;
   }
 }
 
@@ -50,10 +48,10 @@ ChildPlacement placeChild(const ElementFacts& facts) {
   if (!hasState(facts.states, ATSPI_STATE_SHOWING)) return ChildPlacement::leftOut;
   if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
   const std::string_view role = axRoleName(facts.role, facts.states, facts.interfaces);
-  const bool layoutOnly = role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named &&
-                          !facts.described && valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
-                          !hasState(facts.states, ATSPI_STATE_FOCUSABLE) && !facts.interfaces.action &&
-                          !isInteractiveRole(role);
+  const bool layoutOnly =
+      role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named && !facts.described &&
+      valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
+      !hasState(facts.states, ATSPI_STATE_FOCUSABLE) && !facts.interfaces.action && !isInteractiveRole(role);
   return layoutOnly ? ChildPlacement::inPlaceOfItsChildren : ChildPlacement::shown;
 }
 

@@ -28,8 +28,8 @@ struct ElementFacts {
   uint32_t role = 0;  // AtspiRole
   StateBits states = 0;
   InterfaceSet interfaces;
-  bool named = false;      // a name that is not empty
-  bool described = false;  // a description that is not empty
+  bool named = false;                // a name that is not empty
+  bool described = false;            // a description that is not empty
   std::optional<ScreenBox> extents;  // as reported; absent when not read
 };
 

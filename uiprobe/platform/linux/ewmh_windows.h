@@ -13,10 +13,10 @@ namespace uiprobe::platform::linuxdesk {
 
 struct ClientWindow {
   Window window = None;
-  std::optional<int32_t> pid;                  // _NET_WM_PID
-  std::optional<std::string> className;        // WM_CLASS class ("Gtk3-widget-factory")
-  std::optional<std::string> title;            // _NET_WM_NAME, else WM_NAME
-  std::optional<std::string> applicationId;    // _GTK_APPLICATION_ID ("org.gtk.WidgetFactory")
+  std::optional<int32_t> pid;                // _NET_WM_PID
+  std::optional<std::string> className;      // WM_CLASS class ("Gtk3-widget-factory")
+  std::optional<std::string> title;          // _NET_WM_NAME, else WM_NAME
+  std::optional<std::string> applicationId;  // _GTK_APPLICATION_ID ("org.gtk.WidgetFactory")
 };
 
 class EwmhWindows {

@@ -11,9 +11,7 @@ namespace {
 
 void dropLogMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-GLogWriterOutput dropStructuredLog(GLogLevelFlags, const GLogField*, gsize, gpointer) {
-  return G_LOG_WRITER_HANDLED;
-}
+GLogWriterOutput dropStructuredLog(GLogLevelFlags, const GLogField*, gsize, gpointer) { return G_LOG_WRITER_HANDLED; }
 
 }  // namespace
 

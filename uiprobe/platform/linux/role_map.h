@@ -19,12 +19,8 @@ using StateBits = uint64_t;
 inline constexpr StateBits stateBitsFromWords(uint32_t low, uint32_t high) {
   return static_cast<StateBits>(low) | (static_cast<StateBits>(high) << 32);
 }
-inline constexpr StateBits stateBit(uint32_t stateIndex) {
-  return stateIndex < 64 ? StateBits{1} << stateIndex : 0;
-}
-inline constexpr bool hasState(StateBits states, uint32_t stateIndex) {
-  return (states & stateBit(stateIndex)) != 0;
-}
+inline constexpr StateBits stateBit(uint32_t stateIndex) { return stateIndex < 64 ? StateBits{1} << stateIndex : 0; }
+inline constexpr bool hasState(StateBits states, uint32_t stateIndex) { return (states & stateBit(stateIndex)) != 0; }
 
 // The AT-SPI interfaces of an element that change how it reads.
 struct InterfaceSet {
@@ -63,7 +59,6 @@ struct ScreenBox {
 
 // The element's box from its screen extents. Elements that are not showing have none, nor do
 // the sentinel extents toolkits give unmapped widgets (INT32_MIN positions, negative sizes).
-std::optional<ScreenBox> screenBox(StateBits states, int32_t x, int32_t y, int32_t width,
-                                   int32_t height);
+std::optional<ScreenBox> screenBox(StateBits states, int32_t x, int32_t y, int32_t width, int32_t height);
 
 }  // namespace uiprobe::platform::linuxdesk

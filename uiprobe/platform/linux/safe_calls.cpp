@@ -7,10 +7,8 @@ PropertyReading accessiblePropertyReading(const ToolkitFacts& toolkit) {
   // GTK 3 plug-in goes through the same ATK bridge. Anything else, or a toolkit that does not
   // say, gets the call every toolkit answers.
   switch (toolkitFamily(toolkit.name)) {
-    case ToolkitFamily::gtk:
-      return PropertyReading::oneCall;
-    default:
-      return PropertyReading::eachProperty;
+    case ToolkitFamily::gtk: return PropertyReading::oneCall;
+    default: return PropertyReading::eachProperty;
   }
 }
 

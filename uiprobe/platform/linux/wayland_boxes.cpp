@@ -4,7 +4,8 @@
 
 namespace uiprobe::platform::linuxdesk {
 
-ScreenPoint reportedVisibleCorner(ToolkitFamily family, const ScreenBox& frame, const std::vector<ScreenBox>& children) {
+ScreenPoint reportedVisibleCorner(ToolkitFamily family, const ScreenBox& frame,
+                                  const std::vector<ScreenBox>& children) {
   const ScreenPoint own{static_cast<double>(frame.x), static_cast<double>(frame.y)};
   if (family == ToolkitFamily::qt) return own;
   std::optional<ScreenPoint> corner;

@@ -37,9 +37,7 @@ inline ScreenPoint windowOriginFor(const ScreenPoint& viewCorner, const ScreenPo
 class SwayWindowOrigins final : public WindowOriginSource {
  public:
   explicit SwayWindowOrigins(std::vector<SwayView> views) : views_(std::move(views)) {}
-  std::optional<ScreenPoint> originOf(const WindowIdentity& window) override {
-    return viewCorner(views_, window.pid);
-  }
+  std::optional<ScreenPoint> originOf(const WindowIdentity& window) override { return viewCorner(views_, window.pid); }
 
  private:
   std::vector<SwayView> views_;

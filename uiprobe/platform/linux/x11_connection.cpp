@@ -53,20 +53,18 @@ Display* X11Connection::display() {
 
 Window X11Connection::root() { return display() ? DefaultRootWindow(display_) : None; }
 
-Atom X11Connection::atom(const char* name) {
-  return display() ? XInternAtom(display_, name, False) : None;
-}
+Atom X11Connection::atom(const char* name) { return display() ? XInternAtom(display_, name, False) : None; }
 
-std::optional<std::vector<unsigned char>> X11Connection::rawProperty(Window window, Atom property,
-                                                                     int format, long maxItems) {
+std::optional<std::vector<unsigned char>> X11Connection::rawProperty(Window window, Atom property, int format,
+                                                                     long maxItems) {
   if (!display() || window == None || property == None) return std::nullopt;
   Atom actualType = None;
   int actualFormat = 0;
   unsigned long items = 0;
   unsigned long bytesAfter = 0;
   unsigned char* raw = nullptr;
-  int status = XGetWindowProperty(display_, window, property, 0, maxItems, False, AnyPropertyType,
-                                  &actualType, &actualFormat, &items, &bytesAfter, &raw);
+  int status = XGetWindowProperty(display_, window, property, 0, maxItems, False, AnyPropertyType, &actualType,
+                                  &actualFormat, &items, &bytesAfter, &raw);
   const XPtr<unsigned char> data(raw);
   std::optional<std::vector<unsigned char>> result;
   if (status == Success && data && actualType != None && actualFormat == format) {

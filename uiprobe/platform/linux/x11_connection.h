@@ -45,8 +45,7 @@ class X11Connection {
  private:
   // Raw bytes of a property of 8-bit or 32-bit items; for 32-bit formats each item is
   // widened to a long by Xlib.
-  std::optional<std::vector<unsigned char>> rawProperty(Window window, Atom property, int format,
-                                                        long maxItems);
+  std::optional<std::vector<unsigned char>> rawProperty(Window window, Atom property, int format, long maxItems);
 
   Display* display_ = nullptr;
   bool tried_ = false;

@@ -30,8 +30,7 @@ std::optional<AttributeValue> geometryOf(AXValueRef value) {
       if (!AXValueGetValue(value, kAXValueTypeCGSize, &size)) return std::nullopt;
       return SizeValue{size.width, size.height};
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -67,7 +66,8 @@ AttributeValue attributeValueOf(CFTypeRef value, ElementTable& elements) {
     return NumberValue{numberOf(number), numberText(number)};
   }
   if (type == CFArrayGetTypeID()) {
-    if (std::optional<ElementListValue> list = elementListOf(static_cast<CFArrayRef>(value), elements)) return std::move(*list);
+    if (std::optional<ElementListValue> list = elementListOf(static_cast<CFArrayRef>(value), elements))
+      return std::move(*list);
   }
   if (type == AXValueGetTypeID()) {
     if (std::optional<AttributeValue> geometry = geometryOf(static_cast<AXValueRef>(value))) return *geometry;

@@ -9,8 +9,8 @@
 namespace uiprobe::platform::mac {
 
 // What `value` (borrowed; may be null) holds: a string as text; a number as a number with the
-// platform's description of it; a boolean as the number 1 or 0; a wrapped point or size as such; a list of elements as their handles, each element
-// entered into `elements`; null or NSNull as NullValue; anything else (attributed strings,
+// platform's description of it; a boolean as the number 1 or 0; a wrapped point or size as such; a list of elements as
+// their handles, each element entered into `elements`; null or NSNull as NullValue; anything else (attributed strings,
 // single elements, lists of other things, other wrapped geometry) by its description.
 AttributeValue attributeValueOf(CFTypeRef value, ElementTable& elements);
 

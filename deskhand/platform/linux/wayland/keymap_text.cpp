@@ -78,7 +78,7 @@ std::optional<UsLayout> UsLayout::compile() {
   KeymapPtr keymap(xkb_keymap_new_from_names(context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
   if (!keymap) return std::nullopt;
   std::unique_ptr<char, decltype(&std::free)> text(xkb_keymap_get_as_string(keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1),
-                                                  &std::free);
+                                                   &std::free);
   if (!text) return std::nullopt;
 
   UsLayout layout;
@@ -87,8 +87,8 @@ std::optional<UsLayout> UsLayout::compile() {
     const xkb_mod_index_t index = xkb_keymap_mod_get_index(keymap.get(), name);
     return index == XKB_MOD_INVALID ? 0 : (1u << index);
   };
-  layout.masks_ = ModifierMasks{mask(XKB_MOD_NAME_SHIFT), mask(XKB_MOD_NAME_CTRL), mask(XKB_MOD_NAME_ALT),
-                                mask(XKB_MOD_NAME_LOGO)};
+  layout.masks_ =
+      ModifierMasks{mask(XKB_MOD_NAME_SHIFT), mask(XKB_MOD_NAME_CTRL), mask(XKB_MOD_NAME_ALT), mask(XKB_MOD_NAME_LOGO)};
 
   const xkb_keycode_t min = xkb_keymap_min_keycode(keymap.get());
   const xkb_keycode_t max = xkb_keymap_max_keycode(keymap.get());

@@ -51,7 +51,8 @@ std::optional<AbsoluteMotion> absoluteMotion(const Point& point, const Rect& box
 }
 
 WheelStep wheelStep(int32_t lines) {
-  const int64_t notches = std::clamp<int64_t>(-static_cast<int64_t>(lines), -MAX_NOTCHES_PER_AXIS, MAX_NOTCHES_PER_AXIS);
+  const int64_t notches =
+      std::clamp<int64_t>(-static_cast<int64_t>(lines), -MAX_NOTCHES_PER_AXIS, MAX_NOTCHES_PER_AXIS);
   return WheelStep{static_cast<int32_t>(notches), static_cast<double>(notches) * AXIS_VALUE_PER_NOTCH};
 }
 

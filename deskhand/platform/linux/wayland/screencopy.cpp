@@ -54,13 +54,10 @@ constexpr zwlr_screencopy_frame_v1_listener FRAME_LISTENER{onBuffer, onFlags,  o
 std::optional<PixelLayout> layoutOf(uint32_t format) {
   switch (format) {
     case WL_SHM_FORMAT_ARGB8888:
-    case WL_SHM_FORMAT_XRGB8888:
-      return PixelLayout::Bgrx;
+    case WL_SHM_FORMAT_XRGB8888: return PixelLayout::Bgrx;
     case WL_SHM_FORMAT_ABGR8888:
-    case WL_SHM_FORMAT_XBGR8888:
-      return PixelLayout::Rgbx;
-    default:
-      return std::nullopt;
+    case WL_SHM_FORMAT_XBGR8888: return PixelLayout::Rgbx;
+    default: return std::nullopt;
   }
 }
 
@@ -129,8 +126,8 @@ std::optional<Image> captureOutput(WaylandSession& session, wl_output* output, D
   zwlr_screencopy_frame_v1_add_listener(capture.frame(), &FRAME_LISTENER, &state);
   // Before version 3 the offer is complete with its one buffer event.
   const bool announcesDone = session.screencopyVersion() >= 3;
-  if (!session.dispatchUntil([&] { return state.failed || (state.bufferOffered && (state.bufferDone || !announcesDone)); },
-                             deadline) ||
+  if (!session.dispatchUntil(
+          [&] { return state.failed || (state.bufferOffered && (state.bufferDone || !announcesDone)); }, deadline) ||
       state.failed) {
     return std::nullopt;
   }

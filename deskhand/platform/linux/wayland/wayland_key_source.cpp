@@ -21,9 +21,11 @@ uint32_t modifierMasks(const ModifierMasks& masks, uint64_t flags) {
 WaylandKeySource::WaylandKeySource(WaylandEvents& events) : events_(events) {}
 
 WaylandKeySource::~WaylandKeySource() {
-  events_.worker_.run([](WaylandSession* session) {
-    if (session) session->keyboard().releaseAll();
-  }, INPUT_JOB_TIMEOUT);
+  events_.worker_.run(
+      [](WaylandSession* session) {
+        if (session) session->keyboard().releaseAll();
+      },
+      INPUT_JOB_TIMEOUT);
   events_.termination_.stopIfEnding();
 }
 
@@ -32,39 +34,43 @@ void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters
   for (const std::u16string& character : characters) {
     for (const KeySymbol keysym : x11::keysymsForText(character)) keysyms.push_back(keysym);
   }
-  events_.worker_.run([keysyms = std::move(keysyms)](WaylandSession* session) {
-    if (session) session->keyboard().prepare(keysyms);
-  }, INPUT_JOB_TIMEOUT);
+  events_.worker_.run(
+      [keysyms = std::move(keysyms)](WaylandSession* session) {
+        if (session) session->keyboard().prepare(keysyms);
+      },
+      INPUT_JOB_TIMEOUT);
 }
 
 void WaylandKeySource::post(const KeyEvent& event) {
   // A request cut short by a termination signal types nothing more; releases still go out.
   if (event.down && events_.termination_.pending()) return;
-  events_.worker_.run([event](WaylandSession* session) {
-    if (!session) return;
-    VirtualKeyboard& keyboard = session->keyboard();
-    const uint32_t modifiers = modifierMasks(keyboard.masks(), event.flags);
-    if (event.text) {
-      if (!event.down) {
-        keyboard.releaseModifiers(modifiers);
-        return;
-      }
-      // The text is typed whole on the key-down (press and release per keysym); its key-up has
-      // nothing left to release but the modifiers.
-      const auto keysyms = x11::keysymsForText(*event.text);
-      if (keysyms.empty()) return;
-      keyboard.holdModifiers(modifiers);
-      for (const KeySymbol keysym : keysyms) keyboard.type(keysym);
-      return;
-    }
-    const auto keysym = x11::keysymForKeyCode(event.keyCode);
-    if (event.down) {
-      if (!keysym || !keyboard.press(*keysym, modifiers)) return;
-    } else {
-      if (keysym) keyboard.release(*keysym, modifiers);
-      else keyboard.releaseModifiers(modifiers);
-    }
-  }, INPUT_JOB_TIMEOUT);
+  events_.worker_.run(
+      [event](WaylandSession* session) {
+        if (!session) return;
+        VirtualKeyboard& keyboard = session->keyboard();
+        const uint32_t modifiers = modifierMasks(keyboard.masks(), event.flags);
+        if (event.text) {
+          if (!event.down) {
+            keyboard.releaseModifiers(modifiers);
+            return;
+          }
+          // The text is typed whole on the key-down (press and release per keysym); its key-up has
+          // nothing left to release but the modifiers.
+          const auto keysyms = x11::keysymsForText(*event.text);
+          if (keysyms.empty()) return;
+          keyboard.holdModifiers(modifiers);
+          for (const KeySymbol keysym : keysyms) keyboard.type(keysym);
+          return;
+        }
+        const auto keysym = x11::keysymForKeyCode(event.keyCode);
+        if (event.down) {
+          if (!keysym || !keyboard.press(*keysym, modifiers)) return;
+        } else {
+          if (keysym) keyboard.release(*keysym, modifiers);
+          else keyboard.releaseModifiers(modifiers);
+        }
+      },
+      INPUT_JOB_TIMEOUT);
 }
 
 }  // namespace deskhand::platform::wayland

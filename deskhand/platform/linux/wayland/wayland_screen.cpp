@@ -110,22 +110,21 @@ uint32_t displayIdForName(const std::string& outputName) {
 
 void WaylandScreen::queryShareableContent(ContentCompletion done) {
   auto shared = std::make_shared<ContentCompletion>(std::move(done));
-  worker_.post([shared](WaylandSession* session) { (*shared)(readContent(session)); },
-               [shared] { (*shared)(nullptr); }, JOB_WORTH);
+  worker_.post([shared](WaylandSession* session) { (*shared)(readContent(session)); }, [shared] { (*shared)(nullptr); },
+               JOB_WORTH);
 }
 
 void WaylandScreen::captureImage(CaptureRequest request, CaptureCompletion done) {
   auto shared = std::make_shared<CaptureCompletion>(std::move(done));
-  worker_.post([shared, request = std::move(request)](WaylandSession* session) {
-                 (*shared)(capture(session, request));
-               },
-               [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
+  worker_.post(
+      [shared, request = std::move(request)](WaylandSession* session) { (*shared)(capture(session, request)); },
+      [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
 }
 
 bool WaylandScreen::waitForSignal(CompletionSignal& signal, uint64_t deadlineMonotonicNanos) {
   // The platform clock's monotonic time is std::chrono::steady_clock's (see SystemClock).
-  const std::chrono::steady_clock::time_point deadline{
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(deadlineMonotonicNanos))};
+  const std::chrono::steady_clock::time_point deadline{std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::nanoseconds(deadlineMonotonicNanos))};
   return signal.tryAcquireUntil(deadline);
 }
 

@@ -56,11 +56,11 @@ struct SessionListeners {
           bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
       for (auto& output : s->outputs_) s->watchOutput(*output);
     } else if (id == zwlr_virtual_pointer_manager_v1_interface.name && !s->pointerManager_) {
-      s->pointerManager_ = bind<zwlr_virtual_pointer_manager_v1>(registry, name,
-                                                                 &zwlr_virtual_pointer_manager_v1_interface, version, 1);
+      s->pointerManager_ =
+          bind<zwlr_virtual_pointer_manager_v1>(registry, name, &zwlr_virtual_pointer_manager_v1_interface, version, 1);
     } else if (id == zwp_virtual_keyboard_manager_v1_interface.name && !s->keyboardManager_) {
-      s->keyboardManager_ = bind<zwp_virtual_keyboard_manager_v1>(registry, name,
-                                                                  &zwp_virtual_keyboard_manager_v1_interface, version, 1);
+      s->keyboardManager_ =
+          bind<zwp_virtual_keyboard_manager_v1>(registry, name, &zwp_virtual_keyboard_manager_v1_interface, version, 1);
     } else if (id == zwlr_screencopy_manager_v1_interface.name && !s->screencopy_) {
       s->screencopyVersion_ = std::min<uint32_t>(version, 3);
       s->screencopy_ =
@@ -108,8 +108,8 @@ struct SessionListeners {
 
   static Toplevel* find(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
     auto& toplevels = static_cast<WaylandSession*>(data)->toplevels_;
-    const auto found = std::find_if(toplevels.begin(), toplevels.end(),
-                                    [handle](const auto& t) { return t->handle == handle; });
+    const auto found =
+        std::find_if(toplevels.begin(), toplevels.end(), [handle](const auto& t) { return t->handle == handle; });
     return found == toplevels.end() ? nullptr : found->get();
   }
   static void title(void*, zwlr_foreign_toplevel_handle_v1*, const char*) {}
@@ -138,7 +138,7 @@ struct SessionListeners {
   static void parent(void*, zwlr_foreign_toplevel_handle_v1*, zwlr_foreign_toplevel_handle_v1*) {}
 
   static constexpr wl_registry_listener REGISTRY{global, globalRemove};
-  static constexpr wl_output_listener OUTPUT{outputGeometry, outputMode,  outputDone,
+  static constexpr wl_output_listener OUTPUT{outputGeometry, outputMode, outputDone,
                                              outputScale,    outputName, outputDescription};
   static constexpr zxdg_output_v1_listener XDG_OUTPUT{xdgPosition, xdgSize, xdgDone, xdgName, xdgDescription};
   static constexpr zwlr_foreign_toplevel_manager_v1_listener TOPLEVEL_MANAGER{toplevel, toplevelsFinished};
