@@ -6,7 +6,7 @@
 
 #include <set>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 using Marks = std::vector<BorrowMark>;
@@ -45,4 +45,4 @@ TEST(BorrowMarks, OrphansAreTheMarksOfOwnersThatAreGone) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

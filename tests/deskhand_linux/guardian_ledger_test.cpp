@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 using Kind = GuardianMessage::Kind;
@@ -115,4 +115,4 @@ TEST(GuardianMessage, TravelsAsEightBytes) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -6,7 +6,7 @@
 
 #include "deskhand/platform/events.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 using Keysyms = std::vector<KeySymbol>;
@@ -67,4 +67,4 @@ TEST(KeySymbols, ModifierFlagsInPressOrder) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

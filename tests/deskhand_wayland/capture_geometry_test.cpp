@@ -7,7 +7,7 @@
 
 #include "deskhand/image/crop_scale.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 CaptureRequest requestFor(std::optional<Rect> source, int64_t width, int64_t height) {
@@ -82,4 +82,4 @@ TEST(CropAndScale, AveragesWhenShrinking) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

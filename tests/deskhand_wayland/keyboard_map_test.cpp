@@ -8,7 +8,7 @@
 #include "deskhand/platform/linux/wayland/keymap_text.h"
 #include "deskhand/platform/linux/wayland/spare_keycodes.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 constexpr KeySymbol U_UMLAUT = XKB_KEY_udiaeresis;
@@ -137,4 +137,4 @@ TEST(UsLayout, TypesItsCharactersOnTheirKeysWithTheLevelsModifiers) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

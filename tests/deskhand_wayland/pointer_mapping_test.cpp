@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 const std::vector<Rect> SIDE_BY_SIDE{{0, 0, 1920, 1080}, {1920, 0, 1280, 720}};
@@ -74,4 +74,4 @@ TEST(WheelStep, FlipsTheSignAndBoundsTheNotches) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

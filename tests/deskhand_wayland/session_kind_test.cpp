@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace deskhand::platform {
+namespace deskhand::platform::linuxdesk {
 namespace {
 
 TEST(SessionKind, ChosenFromWhatTheSessionOffers) {
@@ -27,4 +27,4 @@ TEST(SessionKind, ChosenFromWhatTheSessionOffers) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform
+}  // namespace deskhand::platform::linuxdesk

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // A window's pixmap in which every pixel tells where it came from: blue is the window's tag,
@@ -148,4 +148,4 @@ TEST(ComposePaint, WindowOutsideTheAreaIsNotRead) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 MonitorArea automatic(uint32_t name, int64_t x, int64_t y, int64_t w, int64_t h, bool primary = false) {
@@ -61,4 +61,4 @@ TEST(MonitorCover, AutomaticMonitorStaysUnlessHandMadeOnesCoverIt) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

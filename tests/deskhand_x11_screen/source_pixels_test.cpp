@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 struct EdgeCase {
@@ -71,4 +71,4 @@ TEST(SourcePixels, WholeDisplayWithoutSourceRect) {
 }
 
 }  // namespace
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

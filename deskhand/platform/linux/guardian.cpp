@@ -14,7 +14,7 @@
 #include "deskhand/platform/linux/x11_fake_input.h"
 #include "deskhand/platform/linux/x11_keyboard_map.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 using Kind = GuardianMessage::Kind;
@@ -177,4 +177,4 @@ void GuardianLink::releaseNow(Deadline deadline) {
   }
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -16,7 +16,7 @@
 #include "deskhand/platform/linux/x11_handles.h"
 #include "deskhand/platform/linux/x11_round_trip.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class GuardianLink {
  public:
@@ -42,4 +42,4 @@ class GuardianLink {
   pid_t pid_ = -1;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

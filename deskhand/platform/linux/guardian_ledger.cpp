@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 using Kind = GuardianMessage::Kind;
@@ -76,4 +76,4 @@ ReleasePlan GuardianLedger::takeReleasePlan() {
   return plan;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // One report of the daemon (or the guardian's answer), a fixed 8 bytes on the wire.
 struct GuardianMessage {
@@ -66,4 +66,4 @@ class GuardianLedger {
   std::optional<uint32_t> owner_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

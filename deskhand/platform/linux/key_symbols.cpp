@@ -7,7 +7,7 @@
 
 #include "deskhand/platform/events.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 namespace {
 
 constexpr std::array<std::pair<uint16_t, KeySymbol>, 26> MAC_KEY_CODE_KEYSYMS{{
@@ -93,4 +93,4 @@ std::vector<KeySymbol> modifierKeysymsForFlags(uint64_t flags) {
   return keysyms;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 
 using KeySymbol = uint32_t;
 
@@ -28,4 +28,4 @@ std::optional<uint64_t> modifierFlagForKeyCode(uint16_t macKeyCode);
 // reverse): Control_L, Alt_L, Shift_L, Super_L (for Command).
 std::vector<KeySymbol> modifierKeysymsForFlags(uint64_t flags);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

@@ -12,7 +12,7 @@
 #include "deskhand/platform/linux/x11_screen.h"
 #include "deskhand/platform/platform.h"
 
-namespace deskhand::platform {
+namespace deskhand::platform::linuxdesk {
 namespace {
 
 class LinuxPlatform final : public Platform {
@@ -34,8 +34,8 @@ class LinuxPlatform final : public Platform {
   // First, forked while the process has one thread; last to go, so it sees everything put back.
   x11::GuardianLink guardian_;
   // Next, so the termination signals are blocked before any other thread exists.
-  x11::TerminationWatcher termination_;
-  x11::SystemClock clock_;
+  TerminationWatcher termination_;
+  SystemClock clock_;
   x11::X11Events events_;
   x11::X11Screen screen_;
 };
@@ -43,9 +43,7 @@ class LinuxPlatform final : public Platform {
 // How long the start may spend finding out whether a Wayland compositor answers.
 constexpr auto WAYLAND_PROBE_BUDGET = std::chrono::milliseconds(1500);
 
-}  // namespace
-
-std::unique_ptr<Platform> makePlatform() {
+std::unique_ptr<Platform> choosePlatform() {
   SessionFacts facts;
   // The probe's connection becomes the wlroots backend's, so the compositor sees one client.
   std::unique_ptr<wayland::WaylandSession> session = wayland::WaylandSession::connect(
@@ -63,5 +61,12 @@ std::unique_ptr<Platform> makePlatform() {
   session.reset();
   return std::make_unique<LinuxPlatform>();
 }
+
+}  // namespace
+}  // namespace deskhand::platform::linuxdesk
+
+namespace deskhand::platform {
+
+std::unique_ptr<Platform> makePlatform() { return linuxdesk::choosePlatform(); }
 
 }  // namespace deskhand::platform

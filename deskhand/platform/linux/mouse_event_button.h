@@ -7,7 +7,7 @@
 
 #include "deskhand/platform/events.h"
 
-namespace deskhand::platform {
+namespace deskhand::platform::linuxdesk {
 
 // Nothing for moves and drags, which press nothing.
 inline std::optional<MouseButton> buttonOf(const MouseEvent& event) {
@@ -35,4 +35,4 @@ inline bool isPress(MouseEventType type) {
          type == MouseEventType::OtherMouseDown;
 }
 
-}  // namespace deskhand::platform
+}  // namespace deskhand::platform::linuxdesk

@@ -1,6 +1,6 @@
 #include "deskhand/platform/linux/session_kind.h"
 
-namespace deskhand::platform {
+namespace deskhand::platform::linuxdesk {
 
 SessionKind chooseSessionKind(const SessionFacts& facts) {
   if (!facts.waylandDisplaySet) return SessionKind::X11;
@@ -9,4 +9,4 @@ SessionKind chooseSessionKind(const SessionFacts& facts) {
   return SessionKind::X11;
 }
 
-}  // namespace deskhand::platform
+}  // namespace deskhand::platform::linuxdesk

@@ -3,7 +3,7 @@
 // The choice is a pure function of probed facts, so every combination is tested without a
 // session; linux_platform.cpp probes the facts and builds the matching backend.
 
-namespace deskhand::platform {
+namespace deskhand::platform::linuxdesk {
 
 enum class SessionKind { X11, Wlroots, Gnome };
 
@@ -22,4 +22,4 @@ struct SessionFacts {
 // XWayland windows only).
 SessionKind chooseSessionKind(const SessionFacts& facts);
 
-}  // namespace deskhand::platform
+}  // namespace deskhand::platform::linuxdesk

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 
 uint64_t SystemClock::monotonicNanos() {
   // The same clock the screen waits turn their deadlines into (std::chrono::steady_clock).
@@ -17,4 +17,4 @@ double SystemClock::wallSeconds() {
 
 void SystemClock::sleepMicros(uint32_t micros) { termination_.sleepFor(std::chrono::microseconds(micros)); }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

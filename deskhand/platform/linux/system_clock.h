@@ -5,7 +5,7 @@
 #include "deskhand/platform/clock.h"
 #include "deskhand/platform/linux/termination_watcher.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 
 class SystemClock final : public Clock {
  public:
@@ -18,4 +18,4 @@ class SystemClock final : public Clock {
   TerminationWatcher& termination_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

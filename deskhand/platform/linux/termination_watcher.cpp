@@ -6,7 +6,7 @@
 
 #include <system_error>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 namespace {
 
 sigset_t terminationSignals() {
@@ -93,4 +93,4 @@ void TerminationWatcher::stopIfEnding() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

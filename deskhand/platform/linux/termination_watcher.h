@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk {
 
 class TerminationWatcher {
  public:
@@ -52,4 +52,4 @@ class TerminationWatcher {
   std::thread thread_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk

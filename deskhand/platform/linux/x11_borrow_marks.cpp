@@ -6,7 +6,7 @@
 
 #include "deskhand/platform/linux/x11_keyboard_map.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 constexpr char PROPERTY_NAME[] = "_DESKHAND_BORROWED_KEYCODES";
@@ -138,4 +138,4 @@ void emptyKeycodesStillBound(xcb_connection_t* connection, const std::vector<std
   awaitReply<xcb_get_input_focus_reply_t>(connection, xcb_get_input_focus(connection), deadline, outcome);
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -14,7 +14,7 @@
 
 #include "deskhand/platform/linux/x11_round_trip.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 struct BorrowMark {
   uint32_t owner = 0;
@@ -66,4 +66,4 @@ class BorrowMarks {
 void emptyKeycodesStillBound(xcb_connection_t* connection, const std::vector<std::pair<uint8_t, uint32_t>>& bindings,
                              Deadline deadline, uint8_t knownSymbolsPerKeycode = 0);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

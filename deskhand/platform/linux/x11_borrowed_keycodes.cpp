@@ -4,7 +4,7 @@
 
 #include "deskhand/platform/linux/x11_borrow_marks.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // Measured with GTK 3 under Xvfb: 50 ms plus 5 ms per key sent kept every character; the cap
@@ -172,4 +172,4 @@ void BorrowedKeycodes::giveBack() {
   bound_.clear();
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -27,7 +27,7 @@
 #include "deskhand/platform/linux/x11_input_connection.h"
 #include "deskhand/platform/linux/x11_keyboard_map.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class BorrowedKeycodes {
  public:
@@ -74,4 +74,4 @@ class BorrowedKeycodes {
   unsigned pressesSinceBinding_ = 0;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 constexpr uint32_t NATIVE_RED = 0xff0000;
@@ -197,4 +197,4 @@ Image resample(const Image& source, int64_t width, int64_t height) {
   return makeImage(width, height, source.layout, std::move(out));
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -10,7 +10,7 @@
 #include "deskhand/platform/linux/x11_capture_session.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // A rectangle of whole pixels; which space it is in is said wherever one is used.
 struct PixelRect {
@@ -52,4 +52,4 @@ struct Canvas {
   Image toImage() &&;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 std::shared_ptr<SharedMemory> SharedMemory::create(size_t bytes) {
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -178,4 +178,4 @@ std::optional<ShmTarget> X11CaptureSession::freeShmSegment(size_t bytes) {
   return shm_;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -13,7 +13,7 @@
 
 #include "deskhand/platform/linux/x11_handles.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // How pixels of one depth are laid out in an image the server sends.
 struct PixelFormat {
@@ -120,4 +120,4 @@ class X11CaptureSession {
   ShmTarget shm_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

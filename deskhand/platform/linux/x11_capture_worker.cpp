@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // How long the destructor waits for a job in progress before leaving the thread behind.
@@ -71,4 +71,4 @@ void X11CaptureWorker::run(std::shared_ptr<State> state) {
   state->wake.notify_all();
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -13,7 +13,7 @@
 
 #include "deskhand/platform/linux/x11_capture_session.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class X11CaptureWorker {
  public:
@@ -50,4 +50,4 @@ class X11CaptureWorker {
   std::thread thread_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

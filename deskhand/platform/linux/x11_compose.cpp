@@ -8,7 +8,7 @@
 #include "deskhand/platform/linux/x11_compose_paint.h"
 #include "deskhand/platform/linux/x11_compose_windows.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // The root's background over `area`, as it shows where no window covers it. The root keeps no
@@ -105,4 +105,4 @@ ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area
   return {ComposeOutcome::Composed, std::move(canvas).toImage()};
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

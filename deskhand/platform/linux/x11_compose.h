@@ -11,7 +11,7 @@
 #include "deskhand/platform/linux/x11_capture_session.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 enum class ComposeOutcome {
   NothingToLeaveOut,  // no window to leave out shows in the area: a plain capture is the answer
@@ -31,4 +31,4 @@ struct ComposedPicture {
 ComposedPicture composeWithout(X11CaptureSession& session, const PixelRect& area,
                                const std::set<std::string>& excludedIds);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -1,6 +1,6 @@
 #include "deskhand/platform/linux/x11_compose_paint.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // The part of `image` at (x, y) of size width x height, sharing its pixels.
@@ -41,4 +41,4 @@ void paintWindow(Canvas& canvas, const PixelRect& area, const PixelRect& outer, 
   }
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -10,7 +10,7 @@
 #include "deskhand/platform/linux/x11_capture_pixels.h"
 #include "deskhand/platform/linux/x11_compose_windows.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // One flag per window, in order: whether it is left out. A window counts as an excluded
 // application's when its application id is one of `excludedIds`, or when it belongs to the
@@ -29,4 +29,4 @@ PixelRect pixmapPartIn(const PixelRect& outer, const PixelRect& area);
 void paintWindow(Canvas& canvas, const PixelRect& area, const PixelRect& outer, const PixelRect& read,
                  const Image& content, const std::vector<PixelRect>& shown, bool blendAlpha);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

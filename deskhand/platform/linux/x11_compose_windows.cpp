@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // More top-level windows than this is no desktop a person uses; the rest are not looked at.
@@ -149,4 +149,4 @@ std::vector<TopLevelWindow> listTopLevelWindows(X11CaptureSession& session) {
   return shown;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

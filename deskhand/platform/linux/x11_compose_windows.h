@@ -14,7 +14,7 @@
 #include "deskhand/platform/linux/x11_capture_pixels.h"
 #include "deskhand/platform/linux/x11_capture_session.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 struct TopLevelWindow {
   xcb_window_t window = XCB_WINDOW_NONE;  // the root's child: what is painted
@@ -32,4 +32,4 @@ struct TopLevelWindow {
 // read are left out. Bounded, so a server holding a huge number of windows cannot stall us.
 std::vector<TopLevelWindow> listTopLevelWindows(X11CaptureSession& session);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

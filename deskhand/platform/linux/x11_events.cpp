@@ -9,7 +9,7 @@
 #include "deskhand/platform/linux/x11_fake_input.h"
 #include "deskhand/platform/linux/x11_key_source.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // One wheel click per line. Far beyond any page, and keeps a huge amount from flooding the
@@ -134,4 +134,4 @@ std::optional<Point> X11Events::pointerPosition() {
   return Point{static_cast<double>(reply->root_x), static_cast<double>(reply->root_y)};
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

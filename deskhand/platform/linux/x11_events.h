@@ -16,7 +16,7 @@
 #include "deskhand/platform/linux/termination_watcher.h"
 #include "deskhand/platform/linux/x11_input_connection.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class X11KeySource;
 
@@ -48,4 +48,4 @@ class X11Events final : public Events {
   std::vector<uint8_t> heldButtons_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

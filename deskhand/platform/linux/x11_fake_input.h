@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 inline constexpr uint8_t BUTTON_LEFT = 1;
 inline constexpr uint8_t BUTTON_MIDDLE = 2;
@@ -30,4 +30,4 @@ inline void fakeKey(xcb_connection_t* c, xcb_keycode_t code, bool press) {
                       XCB_NONE);
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // Owner of memory from malloc: XCB replies, errors and events.
 struct FreeDeleter {
@@ -52,4 +52,4 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -5,7 +5,7 @@
 
 #include "deskhand/platform/linux/x11_borrow_marks.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // Long enough that a daemon without a display does not keep knocking, short enough that one
@@ -89,4 +89,4 @@ bool InputConnection::sync() {
   return answered;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

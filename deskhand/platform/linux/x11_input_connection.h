@@ -17,7 +17,7 @@
 #include "deskhand/platform/linux/x11_handles.h"
 #include "deskhand/platform/linux/x11_round_trip.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // The longest an input request waits for one answer of the server.
 inline constexpr std::chrono::milliseconds ROUND_TRIP_DEADLINE{500};
@@ -81,4 +81,4 @@ class InputConnection {
   std::optional<std::chrono::steady_clock::time_point> nextAttempt_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -8,7 +8,7 @@
 
 #include "deskhand/platform/linux/x11_events.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 X11KeySource::X11KeySource(X11Events& events) : events_(events) {}
 
@@ -196,4 +196,4 @@ void X11KeySource::releaseEverything() {
   events_.connection_.sync();
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -13,7 +13,7 @@
 #include "deskhand/platform/linux/key_symbols.h"
 #include "deskhand/platform/linux/x11_borrowed_keycodes.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class X11Events;
 
@@ -62,4 +62,4 @@ class X11KeySource final : public KeySource {
   std::optional<xcb_keycode_t> extraShift_;  // Shift_L pressed for one shifted keysym
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 constexpr xcb_keysym_t NO_SYMBOL = 0;
@@ -72,4 +72,4 @@ void KeyboardMap::send(xcb_connection_t* connection, const std::vector<xcb_keyco
   }
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

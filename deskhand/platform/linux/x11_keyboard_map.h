@@ -10,7 +10,7 @@
 #include "deskhand/platform/linux/key_symbols.h"
 #include "deskhand/platform/linux/x11_round_trip.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class KeyboardMap {
  public:
@@ -45,4 +45,4 @@ class KeyboardMap {
   std::vector<xcb_keysym_t> symbols_;  // keycodeCount_ rows of perKeycode_
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // Waits until the connection's socket has something to read or the deadline passes; false
@@ -54,4 +54,4 @@ bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_
   }
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

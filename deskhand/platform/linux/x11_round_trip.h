@@ -10,7 +10,7 @@
 
 #include "deskhand/platform/linux/x11_handles.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -30,4 +30,4 @@ XcbReply<Reply> awaitReply(xcb_connection_t* c, Cookie cookie, Deadline deadline
 // breaks (false). The events read on the way are dropped.
 bool awaitEvent(xcb_connection_t* c, const std::function<bool(const xcb_generic_event_t&)>& wanted, Deadline deadline);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

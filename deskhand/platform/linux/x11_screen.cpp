@@ -11,7 +11,7 @@
 #include "deskhand/platform/linux/x11_source_pixels.h"
 #include "deskhand/platform/linux/xrandr_displays.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // A job still queued after this long has outlived the longest wait of the core (4 s for a
@@ -95,4 +95,4 @@ bool X11Screen::waitForSignal(CompletionSignal& signal, uint64_t deadlineMonoton
   return signal.tryAcquireUntil(deadline);
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -8,7 +8,7 @@
 #include "deskhand/platform/linux/x11_capture_worker.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 class X11Screen final : public Screen {
  public:
@@ -20,4 +20,4 @@ class X11Screen final : public Screen {
   X11CaptureWorker worker_;
 };
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 // Coordinates beyond this are no X screen's (the protocol's are 16-bit).
@@ -45,4 +45,4 @@ std::optional<PixelRect> sourcePixels(const CaptureRequest& request) {
                    static_cast<int64_t>(std::ceil(y + source.height)) - top};
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

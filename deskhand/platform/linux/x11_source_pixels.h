@@ -6,7 +6,7 @@
 #include "deskhand/platform/linux/x11_capture_pixels.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // The root pixels `request` reads (its source rectangle, or the whole display). When the
 // delivered size matches the source's (always on X, where a unit is a pixel, but for
@@ -16,4 +16,4 @@ namespace deskhand::platform::x11 {
 // Nothing for sources that are not finite, lie beyond any X screen, or are empty.
 std::optional<PixelRect> sourcePixels(const CaptureRequest& request);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 bool coveredBy(const MonitorArea& area, const std::vector<MonitorArea>& cover) {
   // The edges of the covering rectangles cut the area into cells that each lie wholly inside or
@@ -44,4 +44,4 @@ std::vector<MonitorArea> monitorsToList(std::vector<MonitorArea> monitors) {
   return monitors;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

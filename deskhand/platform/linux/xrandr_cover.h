@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 struct MonitorArea {
   uint32_t name = 0;  // the monitor's name atom: its display id
@@ -26,4 +26,4 @@ std::vector<MonitorArea> monitorsToList(std::vector<MonitorArea> monitors);
 // Whether the union of `cover` holds every point of `area`.
 bool coveredBy(const MonitorArea& area, const std::vector<MonitorArea>& cover);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

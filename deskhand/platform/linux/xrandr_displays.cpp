@@ -4,7 +4,7 @@
 
 #include "deskhand/platform/linux/xrandr_cover.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 namespace {
 
 Display makeDisplay(uint32_t id, int64_t x, int64_t y, int64_t width, int64_t height) {
@@ -43,4 +43,4 @@ std::vector<Display> queryDisplays(X11CaptureSession& session) {
   return displays;
 }
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -8,7 +8,7 @@
 #include "deskhand/platform/linux/x11_capture_session.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::x11 {
+namespace deskhand::platform::linuxdesk::x11 {
 
 // The primary monitor first, then the others in the server's order. An automatic monitor that
 // monitors defined by hand (xrandr --setmonitor) cover wholly is left out (see xrandr_cover.h).
@@ -16,4 +16,4 @@ namespace deskhand::platform::x11 {
 // by the root window's id.
 std::vector<Display> queryDisplays(X11CaptureSession& session);
 
-}  // namespace deskhand::platform::x11
+}  // namespace deskhand::platform::linuxdesk::x11

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 std::optional<PixelRect> framePixelsFor(const CaptureRequest& request, int64_t bufferWidth, int64_t bufferHeight) {
   const double logicalWidth = static_cast<double>(request.display.width);
@@ -43,4 +43,4 @@ std::optional<PixelRect> framePixelsFor(const CaptureRequest& request, int64_t b
   return pixels;
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

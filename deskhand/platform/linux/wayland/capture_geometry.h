@@ -8,7 +8,7 @@
 
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 struct PixelRect {
   int64_t x = 0;
@@ -25,4 +25,4 @@ struct PixelRect {
 // values are not finite.
 std::optional<PixelRect> framePixelsFor(const CaptureRequest& request, int64_t bufferWidth, int64_t bufferHeight);
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

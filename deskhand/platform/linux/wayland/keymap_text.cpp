@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 struct ContextDeleter {
@@ -122,4 +122,4 @@ std::optional<KeyStroke> UsLayout::strokeFor(KeySymbol keysym) const {
   return found->second;
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

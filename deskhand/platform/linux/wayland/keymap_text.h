@@ -15,7 +15,7 @@
 struct xkb_context;
 struct xkb_keymap;
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 // `base` (a keymap as xkb_keymap_get_as_string writes it) with one key per entry of `spareKeys`
 // (XKB keycode -> keysym) declared in its keycodes and symbols sections, its maximum keycode
@@ -55,4 +55,4 @@ class UsLayout {
   ModifierMasks masks_;
 };
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

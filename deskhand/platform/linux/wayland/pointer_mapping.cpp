@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 // The largest extent the protocol's 32-bit fields carry.
@@ -56,4 +56,4 @@ WheelStep wheelStep(int32_t lines) {
   return WheelStep{static_cast<int32_t>(notches), static_cast<double>(notches) * AXIS_VALUE_PER_NOTCH};
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -9,7 +9,7 @@
 #include "deskhand/platform/events.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 // Absolute positions travel as fractions x / xExtent of the layout's bounding box; extents in
 // hundredths of a unit keep the fractions of a position (2020.5 arrives as 2020.5).
@@ -41,4 +41,4 @@ inline constexpr double AXIS_VALUE_PER_NOTCH = 15;
 inline constexpr int32_t MAX_NOTCHES_PER_AXIS = 1000;
 WheelStep wheelStep(int32_t lines);
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -11,7 +11,7 @@
 #include "deskhand/image/limits.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 constexpr uint32_t FLAG_Y_INVERT = 1;
@@ -147,4 +147,4 @@ std::optional<Image> captureOutput(WaylandSession& session, wl_output* output, D
   return image;
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 SpareKeycodes::SpareKeycodes(uint32_t firstKeycode, uint32_t count) : first_(firstKeycode), count_(count) {}
 
@@ -49,4 +49,4 @@ size_t SpareKeycodes::place(std::span<const KeySymbol> keysyms) {
   return covered;
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 using KeySymbol = uint32_t;
 
@@ -48,4 +48,4 @@ class SpareKeycodes {
   bool changed_ = false;
 };
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

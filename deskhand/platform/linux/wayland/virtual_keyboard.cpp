@@ -9,7 +9,7 @@
 #include "deskhand/platform/linux/wayland/wayland_session.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 constexpr uint32_t KEYMAP_FORMAT_XKB_V1 = 1;
@@ -150,4 +150,4 @@ void VirtualKeyboard::releaseAll() {
   sendModifiers(0);
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

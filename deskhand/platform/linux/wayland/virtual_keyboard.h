@@ -17,7 +17,7 @@
 
 struct zwp_virtual_keyboard_v1;
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 class VirtualKeyboard {
  public:
@@ -61,4 +61,4 @@ class VirtualKeyboard {
   uint32_t sentModifiers_ = 0;
 };
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

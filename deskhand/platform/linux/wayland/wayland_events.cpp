@@ -12,7 +12,7 @@
 #include "deskhand/platform/linux/wayland/wayland_key_source.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 constexpr auto EXIT_RELEASE_TIMEOUT = std::chrono::milliseconds(80);
@@ -49,7 +49,7 @@ void releaseButtons(WaylandSession& session) {
 
 }  // namespace
 
-WaylandEvents::WaylandEvents(WaylandWorker& worker, x11::TerminationWatcher& termination)
+WaylandEvents::WaylandEvents(WaylandWorker& worker, TerminationWatcher& termination)
     : worker_(worker), termination_(termination) {}
 
 WaylandEvents::~WaylandEvents() {
@@ -131,4 +131,4 @@ void WaylandEvents::releaseAllForExit() {
       EXIT_RELEASE_TIMEOUT);
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -13,11 +13,11 @@
 #include "deskhand/platform/linux/termination_watcher.h"
 #include "deskhand/platform/linux/wayland/wayland_worker.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 class WaylandEvents final : public Events {
  public:
-  WaylandEvents(WaylandWorker& worker, x11::TerminationWatcher& termination);
+  WaylandEvents(WaylandWorker& worker, TerminationWatcher& termination);
   // Lets go of any button still held.
   ~WaylandEvents() override;
 
@@ -36,7 +36,7 @@ class WaylandEvents final : public Events {
   friend class WaylandKeySource;
 
   WaylandWorker& worker_;
-  x11::TerminationWatcher& termination_;
+  TerminationWatcher& termination_;
   // Shared with the jobs, which may outlive a wait that gave up on them.
   struct LastPosition {
     std::mutex mutex;
@@ -49,4 +49,4 @@ class WaylandEvents final : public Events {
 // compositor, so this is only reached while the worker is busy with a capture or reconnecting.
 inline constexpr auto INPUT_JOB_TIMEOUT = std::chrono::milliseconds(1000);
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -4,7 +4,7 @@
 #include "deskhand/platform/linux/wayland/virtual_keyboard.h"
 #include "deskhand/platform/linux/wayland/wayland_events.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 uint32_t modifierMasks(const ModifierMasks& masks, uint64_t flags) {
@@ -32,7 +32,7 @@ WaylandKeySource::~WaylandKeySource() {
 void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters) {
   std::vector<KeySymbol> keysyms;
   for (const std::u16string& character : characters) {
-    for (const KeySymbol keysym : x11::keysymsForText(character)) keysyms.push_back(keysym);
+    for (const KeySymbol keysym : keysymsForText(character)) keysyms.push_back(keysym);
   }
   events_.worker_.run(
       [keysyms = std::move(keysyms)](WaylandSession* session) {
@@ -56,13 +56,13 @@ void WaylandKeySource::post(const KeyEvent& event) {
           }
           // The text is typed whole on the key-down (press and release per keysym); its key-up has
           // nothing left to release but the modifiers.
-          const auto keysyms = x11::keysymsForText(*event.text);
+          const auto keysyms = keysymsForText(*event.text);
           if (keysyms.empty()) return;
           keyboard.holdModifiers(modifiers);
           for (const KeySymbol keysym : keysyms) keyboard.type(keysym);
           return;
         }
-        const auto keysym = x11::keysymForKeyCode(event.keyCode);
+        const auto keysym = keysymForKeyCode(event.keyCode);
         if (event.down) {
           if (!keysym || !keyboard.press(*keysym, modifiers)) return;
         } else {
@@ -73,4 +73,4 @@ void WaylandKeySource::post(const KeyEvent& event) {
       INPUT_JOB_TIMEOUT);
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -6,7 +6,7 @@
 
 #include "deskhand/platform/events.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 class WaylandEvents;
 
@@ -24,4 +24,4 @@ class WaylandKeySource final : public KeySource {
   WaylandEvents& events_;
 };
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

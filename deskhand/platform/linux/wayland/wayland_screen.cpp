@@ -9,7 +9,7 @@
 #include "deskhand/platform/linux/wayland/capture_geometry.h"
 #include "deskhand/platform/linux/wayland/screencopy.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 // Within the core's deadlines (3 s for the content, 4 s for a capture), so the worker is free
@@ -128,4 +128,4 @@ bool WaylandScreen::waitForSignal(CompletionSignal& signal, uint64_t deadlineMon
   return signal.tryAcquireUntil(deadline);
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -9,7 +9,7 @@
 #include "deskhand/platform/linux/wayland/wayland_worker.h"
 #include "deskhand/platform/screen.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 class WaylandScreen final : public Screen {
  public:
@@ -26,4 +26,4 @@ class WaylandScreen final : public Screen {
 // runs) for as long as the output keeps its name.
 uint32_t displayIdForName(const std::string& outputName);
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

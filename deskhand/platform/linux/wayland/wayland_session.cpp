@@ -16,7 +16,7 @@
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 // The daemon writes nothing but its answers: libwayland's complaints go nowhere.
@@ -307,4 +307,4 @@ void WaylandSession::removeToplevel(zwlr_foreign_toplevel_handle_v1* handle) {
   toplevels_.erase(found);
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

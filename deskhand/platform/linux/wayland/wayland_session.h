@@ -30,7 +30,7 @@ struct zwlr_screencopy_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 using Deadline = std::chrono::steady_clock::time_point;
 
@@ -126,4 +126,4 @@ class WaylandSession {
 // Milliseconds on the monotonic clock, as input events carry them.
 uint32_t eventTimeMillis();
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -8,7 +8,7 @@
 #include <optional>
 #include <semaphore>
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 constexpr auto RECONNECT_INTERVAL = std::chrono::seconds(1);
@@ -116,4 +116,4 @@ void WaylandWorker::loop() {
   }
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -14,7 +14,7 @@
 
 #include "deskhand/platform/linux/wayland/wayland_session.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 class WaylandWorker {
  public:
@@ -52,4 +52,4 @@ class WaylandWorker {
   std::thread thread_;
 };
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

@@ -6,7 +6,7 @@
 #include "deskhand/platform/linux/wayland/wayland_screen.h"
 #include "deskhand/platform/linux/wayland/wayland_worker.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 namespace {
 
 class WlrootsPlatform final : public Platform {
@@ -23,8 +23,8 @@ class WlrootsPlatform final : public Platform {
 
  private:
   // First, so the termination signals are blocked before any other thread exists; last to go.
-  x11::TerminationWatcher termination_;
-  x11::SystemClock clock_;
+  TerminationWatcher termination_;
+  SystemClock clock_;
   WaylandWorker worker_;
   WaylandEvents events_;
   WaylandScreen screen_;
@@ -36,4 +36,4 @@ std::unique_ptr<Platform> makeWlrootsPlatform(std::unique_ptr<WaylandSession> se
   return std::make_unique<WlrootsPlatform>(std::move(session));
 }
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland

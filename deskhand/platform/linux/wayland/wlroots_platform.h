@@ -7,9 +7,9 @@
 #include "deskhand/platform/linux/wayland/wayland_session.h"
 #include "deskhand/platform/platform.h"
 
-namespace deskhand::platform::wayland {
+namespace deskhand::platform::linuxdesk::wayland {
 
 // Takes over a session that connect() made; never null.
 std::unique_ptr<Platform> makeWlrootsPlatform(std::unique_ptr<WaylandSession> session);
 
-}  // namespace deskhand::platform::wayland
+}  // namespace deskhand::platform::linuxdesk::wayland
