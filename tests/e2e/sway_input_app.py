@@ -1,6 +1,8 @@
 """A GTK 3 window on Wayland that reports what input reaches it, for deskhand's wlroots tests.
 
-One text field over a coloured pad (argv[1], as #rrggbb); argv[2] is the app_id. Reports, one JSON object per line on
+One text field over a coloured pad (argv[1], as #rrggbb); argv[2] is the app_id; argv[3], when
+given, is the monitor (GDK's number) the window fills, full screen, so its surface coordinates are
+that monitor's (where the compositor tells no one where windows are). Reports, one JSON object per line on
 standard output: button presses and releases on the pad with GTK's click count and the position
 in surface coordinates (Wayland tells no client where its window is), scroll events with their
 direction or smooth deltas, key presses with the key's name and modifiers, and the field's text.
@@ -81,6 +83,8 @@ def main():
         key="press", name=Gdk.keyval_name(e.keyval), state=int(e.state & MODIFIERS)) or False)
     window.connect("destroy", Gtk.main_quit)
     window.connect("map-event", lambda *_: say(mapped=True) or False)
+    window.connect("window-state-event", lambda _w, e: say(
+        fullscreen=bool(e.new_window_state & Gdk.WindowState.FULLSCREEN)) or False)
 
     def geometry():
         boxes = {}
@@ -102,6 +106,8 @@ def main():
     channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
     GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
                       on_command)
+    if len(sys.argv) > 3:
+        window.fullscreen_on_monitor(Gdk.Screen.get_default(), int(sys.argv[3]))
     window.show_all()
     Gtk.main()
 

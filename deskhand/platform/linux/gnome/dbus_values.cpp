@@ -204,6 +204,12 @@ std::optional<SelectionOwner> readSelectionOwner(DBusMessage* message) {
   SelectionOwner owner;
   const bool ok = forEachOption(&it, [&](const std::string& key, DBusMessageIter* v) {
     if (key == "mime-types") {
+      // mutter sends the list inside a struct, "(as)"; a bare "as" is read too.
+      DBusMessageIter inner;
+      if (dbus_message_iter_get_arg_type(v) == DBUS_TYPE_STRUCT) {
+        dbus_message_iter_recurse(v, &inner);
+        v = &inner;
+      }
       if (auto types = readStrings(v)) owner.mimeTypes = std::move(*types);
     } else if (key == "session-is-owner") {
       dbus_bool_t flag = FALSE;

@@ -1,12 +1,14 @@
 #include "deskhand/platform/linux/gnome/session_clipboard.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
+#include <thread>
 
 namespace deskhand::platform::linuxdesk::gnome {
 namespace {
@@ -18,6 +20,10 @@ constexpr auto WRITE_BUDGET = std::chrono::milliseconds(500);
 // mutter reads a new clipboard content at once to keep a copy of it; that read comes before the
 // application's and is waited for up to this long before the paste keys go out.
 constexpr auto CACHE_READ_WAIT = std::chrono::milliseconds(150);
+// After the application's read, how long the text stays offered before the earlier content comes
+// back: mutter hands the text on asynchronously, and a clipboard that changes meanwhile cancels
+// the hand-over.
+constexpr auto PASTE_SETTLE = std::chrono::milliseconds(50);
 // Earlier clipboard text beyond this size is not read back (it stays replaced).
 constexpr size_t MAX_EARLIER_TEXT = 4u << 20;
 
@@ -30,6 +36,14 @@ int pollMillis(Deadline deadline) { return millisLeft(deadline); }
 bool isTextType(std::string_view mime) {
   return std::any_of(std::begin(TEXT_MIME_TYPES), std::end(TEXT_MIME_TYPES),
                      [&](const char* type) { return mime == type; });
+}
+
+// Waits until the reader has taken every byte written to the pipe (or the deadline passes).
+void waitUntilDrained(int fd, Deadline deadline) {
+  int unread = 0;
+  while (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Writes all of `text` to the pipe, waiting for room until the deadline.
@@ -89,6 +103,12 @@ bool SessionClipboard::offer(const std::string& text, Deadline deadline) {
   return false;
 }
 
+bool SessionClipboard::empty(Deadline deadline) {
+  offered_.reset();
+  DbusMessagePtr message = methodCall(mutter_, sessionPath_, SESSION_INTERFACE, "SetSelection");
+  return message && appendOptions(message.get(), {}) && link_.call(std::move(message), deadline);
+}
+
 std::optional<std::string> SessionClipboard::readCurrentText(Deadline deadline) {
   if (!owner_ || owner_->sessionIsOwner) return offered_;
   const auto& types = owner_->mimeTypes;
@@ -110,7 +130,7 @@ std::optional<std::string> SessionClipboard::readCurrentText(Deadline deadline) 
 void SessionClipboard::answer(const SelectionTransfer& transfer) {
   const Deadline deadline = std::chrono::steady_clock::now() + WRITE_BUDGET;
   bool success = false;
-  if (offered_ && isTextType(transfer.mimeType)) {
+  if (offered_ && !refusing_ && isTextType(transfer.mimeType)) {
     DbusMessagePtr message = methodCall(mutter_, sessionPath_, SESSION_INTERFACE, "SelectionWrite");
     const dbus_uint32_t serial = transfer.serial;
     if (message && dbus_message_append_args(message.get(), DBUS_TYPE_UINT32, &serial, DBUS_TYPE_INVALID)) {
@@ -119,6 +139,9 @@ void SessionClipboard::answer(const SelectionTransfer& transfer) {
       if (fd) {
         fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) | O_NONBLOCK);
         success = writeAll(fd.get(), *offered_, deadline);
+        // mutter passes the text on to the application while it reads; the clipboard must not
+        // change before it has read all of it.
+        if (success) waitUntilDrained(fd.get(), deadline);
       }
     }
   }
@@ -156,15 +179,28 @@ bool SessionClipboard::paste(const std::string& text, const std::function<void()
   // Signals already queued first, so the owner we read from is the current one.
   pump([] { return false; }, std::chrono::steady_clock::now());
   const std::optional<std::string> earlierText = readCurrentText(earlier(deadline, READ_BUDGET));
-  if (!offer(text, deadline)) return false;
-
+  // Reads that come before the paste keys are not the paste: mutter keeping a copy of the new
+  // content. They are refused, so no copy of the text outlives the paste.
+  refusing_ = true;
+  if (!offer(text, deadline)) {
+    refusing_ = false;
+    return false;
+  }
   const uint64_t before = transfersAnswered_;
   pump([&] { return transfersAnswered_ > before; }, earlier(deadline, CACHE_READ_WAIT));
+  refusing_ = false;
   const uint64_t beforePaste = transfersAnswered_;
   pressPaste();
   const bool taken = pump([&] { return transfersAnswered_ > beforePaste; }, deadline);
+  if (taken) pump([] { return false; }, std::chrono::steady_clock::now() + PASTE_SETTLE);
 
-  if (earlierText) offer(*earlierText, earlier(deadline + WRITE_BUDGET, WRITE_BUDGET));
+  // Put back what was there: the earlier text, or nothing when there was none or it was not text.
+  const Deadline restoreBy = std::chrono::steady_clock::now() + WRITE_BUDGET;
+  if (earlierText) {
+    offer(*earlierText, restoreBy);
+  } else {
+    empty(restoreBy);
+  }
   return taken;
 }
 

@@ -3,8 +3,8 @@
 // layout has no key for. The text is offered as the clipboard's content, the caller presses the
 // paste keys, the transfers mutter asks for are answered from the text, and then the clipboard's
 // earlier text (read before ours replaced it) is offered again in its place: the user's
-// clipboard holds what it held before, as text. Content that was not text cannot be read back
-// and is lost; an empty clipboard keeps the pasted text, as the session cannot empty it.
+// clipboard holds what it held before, as text. Content that was not text cannot be read back:
+// the clipboard is left empty then, as it is when it was empty before.
 //
 // Runs on the worker thread with the session's bus connection; every wait is bounded.
 
@@ -41,6 +41,8 @@ class SessionClipboard {
 
  private:
   bool offer(const std::string& text, Deadline deadline);
+  // Gives up the session's ownership: the clipboard is empty.
+  bool empty(Deadline deadline);
   std::optional<std::string> readCurrentText(Deadline deadline);
   void answer(const SelectionTransfer& transfer);
 
@@ -52,6 +54,8 @@ class SessionClipboard {
   // The text we offer while the session owns the clipboard.
   std::optional<std::string> offered_;
   uint64_t transfersAnswered_ = 0;
+  // While set, transfers are answered with a failure.
+  bool refusing_ = false;
 };
 
 // The UTF-8 text types offered and asked for, best first.
