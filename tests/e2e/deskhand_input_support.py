@@ -261,10 +261,11 @@ def keymap(desk):
 class DaemonOnDesktop(unittest.TestCase):
     """One desktop and one daemon for all tests of the class (`self.desk`, `self.daemon`; the
     reporting window as `self.app` unless `set_up_desktop` is overridden). After the last test
-    the daemon's input ends: it must exit with status 0, write nothing to standard error and
-    leave the keyboard map as it found it."""
+    the daemon's input ends: it must exit with status 0, write nothing to standard error and,
+    on X, leave the keyboard map as it found it."""
 
     binary = None  # the deskhand under test, set by the test program from its command line
+    desktop_class = Desktop
     desktop_options = {}
 
     @classmethod
@@ -272,12 +273,17 @@ class DaemonOnDesktop(unittest.TestCase):
         cls.app = InputApp(cls.desk)
 
     @classmethod
+    def keyboard_map(cls):
+        """The keyboard map as the display server sees it, where one can be read (X)."""
+        return keymap(cls.desk) if isinstance(cls.desk, Desktop) else None
+
+    @classmethod
     def setUpClass(cls):
-        cls.desk = Desktop(**cls.desktop_options)
+        cls.desk = cls.desktop_class(**cls.desktop_options)
         cls.desk.start()
         try:
             cls.set_up_desktop()
-            cls.keymap_before = keymap(cls.desk)
+            cls.keymap_before = cls.keyboard_map()
             cls.daemon = Deskhand(cls.binary, cls.desk.env)
         except BaseException:
             cls.desk.stop()
@@ -288,8 +294,8 @@ class DaemonOnDesktop(unittest.TestCase):
         try:
             status, stderr = cls.daemon.finish()
             check(status == 0, f"exit status {status}")
-            check(stderr == b"", f"deskhand wrote to standard error: {stderr!r}")
-            check(keymap(cls.desk) == cls.keymap_before, "keymap differs after the daemon ended")
+            check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
+            check(cls.keyboard_map() == cls.keymap_before, "keymap differs after the daemon ended")
         finally:
             cls.daemon.kill()
             cls.desk.stop()

@@ -21,8 +21,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from deskhand_input_support import (OK, Deskhand, WaylandInputApp, ask_json, check, near,  # noqa: E402
-                                    picture, request, wait_accessible_text)
+from deskhand_input_support import (OK, DaemonOnDesktop, Deskhand, WaylandInputApp,  # noqa: E402
+                                    ask_json, check, near, picture, request,
+                                    wait_accessible_text)
 from desktop import limit_run_time  # noqa: E402
 from sway_desktop import OUTPUTS, SwayDesktop  # noqa: E402
 
@@ -58,32 +59,18 @@ def focus_field(app, daemon):
     time.sleep(0.3)
 
 
-class DeskhandOnSway(unittest.TestCase):
-    """One sway, two reporting windows (red on the first output, blue on the second) and one daemon for all tests."""
+class DeskhandOnSway(DaemonOnDesktop):
+    """One sway, two reporting windows (red on the first output, blue on the second) and one
+    daemon for all tests."""
+
+    desktop_class = SwayDesktop
 
     @classmethod
-    def setUpClass(cls):
-        cls.desk = SwayDesktop()
-        cls.desk.start()
-        try:
-            cls.apps = {"red": SwayApp(cls.desk, RED)}
-            cls.desk.command("focus output HEADLESS-2")
-            cls.apps["blue"] = SwayApp(cls.desk, BLUE)
-            cls.desk.wait_accessible(cls.apps["blue"].proc.pid)
-            cls.daemon = Deskhand(BINARY, cls.desk.env)
-        except BaseException:
-            cls.desk.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        try:
-            status, stderr = cls.daemon.finish()
-            check(status == 0, f"exit status {status}")
-            check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
-        finally:
-            cls.daemon.kill()
-            cls.desk.stop()
+    def set_up_desktop(cls):
+        cls.apps = {"red": SwayApp(cls.desk, RED)}
+        cls.desk.command("focus output HEADLESS-2")
+        cls.apps["blue"] = SwayApp(cls.desk, BLUE)
+        cls.desk.wait_accessible(cls.apps["blue"].proc.pid)
 
     def test_lists_both_outputs_with_stable_ids(self):
         daemon = self.daemon
@@ -240,7 +227,7 @@ class VanishedCompositor(unittest.TestCase):
 
     def test_every_request_is_answered(self):
         with SwayDesktop() as desk:
-            daemon = Deskhand(BINARY, desk.env)
+            daemon = Deskhand(DaemonOnDesktop.binary, desk.env)
             try:
                 daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
                 os.kill(desk.server_pid, signal.SIGKILL)
@@ -256,6 +243,6 @@ class VanishedCompositor(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY = sys.argv.pop(1)
+    DaemonOnDesktop.binary = sys.argv.pop(1)
     limit_run_time()
     unittest.main()
