@@ -8,34 +8,7 @@ screen (root coordinates), "texts" prints both fields' texts, "focus" prints whi
 the keyboard focus (null unless the window is the active one), "quit" ends the program.
 """
 
-import json
-import sys
-
-import gi
-
-gi.require_version("Gtk", "3.0")
-gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk, GLib, Gtk  # noqa: E402
-
-
-def say(**fields):
-    sys.stdout.write(json.dumps(fields, ensure_ascii=True) + "\n")
-    sys.stdout.flush()
-
-
-CLICK_KINDS = {
-    Gdk.EventType.BUTTON_PRESS: "press",
-    Gdk.EventType._2BUTTON_PRESS: "double",
-    Gdk.EventType._3BUTTON_PRESS: "triple",
-    Gdk.EventType.BUTTON_RELEASE: "release",
-}
-
-SCROLL_NAMES = {
-    Gdk.ScrollDirection.UP: "up",
-    Gdk.ScrollDirection.DOWN: "down",
-    Gdk.ScrollDirection.LEFT: "left",
-    Gdk.ScrollDirection.RIGHT: "right",
-}
+from gtk_input_report import CLICK_KINDS, MODIFIERS, SCROLL_NAMES, Gdk, Gtk, say, serve_commands
 
 
 class InputWindow(Gtk.Window):
@@ -88,9 +61,7 @@ class InputWindow(Gtk.Window):
         return False
 
     def on_key(self, _widget, event, kind):
-        say(key=kind, name=Gdk.keyval_name(event.keyval), state=int(event.state & (
-            Gdk.ModifierType.SHIFT_MASK | Gdk.ModifierType.CONTROL_MASK
-            | Gdk.ModifierType.MOD1_MASK | Gdk.ModifierType.SUPER_MASK)))
+        say(key=kind, name=Gdk.keyval_name(event.keyval), state=int(event.state & MODIFIERS))
         return False
 
     def geometry(self):
@@ -105,28 +76,12 @@ class InputWindow(Gtk.Window):
 
 def main():
     window = InputWindow()
-    window.show_all()
 
-    def on_command(channel, _condition):
-        line = channel.readline()
-        command = line.strip()
-        if command == "geometry":
-            window.geometry()
-        elif command == "texts":
-            window.print_texts()
-        elif command == "focus":
-            focused = window.get_focus()
-            say(focused=focused.get_name() if focused and window.is_active() else None)
-        elif command == "quit" or not line:
-            Gtk.main_quit()
-            return False
-        return True
+    def focus():
+        focused = window.get_focus()
+        say(focused=focused.get_name() if focused and window.is_active() else None)
 
-    channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
-    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
-                      on_command)
-    window.connect("map-event", lambda *_: say(mapped=True) or False)
-    Gtk.main()
+    serve_commands(window, {"geometry": window.geometry, "texts": window.print_texts, "focus": focus})
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ Usage: deskhand_input_guardian_test.py path/to/deskhand
 import json
 import os
 import signal
-import subprocess
 import sys
 import time
 import unittest

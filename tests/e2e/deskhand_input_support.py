@@ -1,8 +1,11 @@
-"""Shared pieces of deskhand's end-to-end tests: the daemon behind its pipes, the GTK window
-that reports what reaches it, independent views of the X server (xdotool, xmodmap), and the
-test case that shares one desktop and one daemon among its tests.
+"""Shared pieces of deskhand's end-to-end tests: the daemon behind its pipes, the GTK windows
+that report what reaches them (on X and on Wayland), requests and their decoded answers,
+independent views of the desktop (xdotool, xmodmap, AT-SPI), and the test case that shares one
+X desktop and one daemon among its tests.
 """
 
+import base64
+import io
 import json
 import os
 import queue
@@ -18,6 +21,7 @@ sys.path.insert(0, HERE)
 from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
 
 INPUT_APP = os.path.join(HERE, "deskhand_input_app.py")
+WAYLAND_INPUT_APP = os.path.join(HERE, "wayland_input_app.py")
 OK = '{"ok":true}'
 
 
@@ -86,17 +90,15 @@ class Deskhand:
             self.proc.wait()
 
 
-class InputApp:
-    """The reporting GTK window (deskhand_input_app.py) on a desktop."""
+class ReportingWindow:
+    """A GTK window of ours that reports, one JSON object per line, what reaches it (see
+    gtk_input_report.py), started on a desktop with a pipe for its commands."""
 
-    def __init__(self, desk):
-        self.proc = desk.spawn([DEBIAN_PYTHON, INPUT_APP], stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE)
+    def __init__(self, desk, argv):
+        self.proc = desk.spawn(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self._lines = queue.Queue()
         threading.Thread(target=_pump, args=(self.proc.stdout, self._lines), daemon=True).start()
         self.wait_for(lambda m: m.get("mapped"), timeout=20)
-        desk.wait_window(self.proc.pid)
-        self.boxes = self.geometry()
 
     def command(self, text):
         self.proc.stdin.write(text.encode() + b"\n")
@@ -104,7 +106,7 @@ class InputApp:
 
     def next(self, timeout):
         try:
-            raw = self._lines.get(timeout=timeout)
+            raw = self._lines.get(timeout=max(0.0, timeout))
         except queue.Empty:
             return None
         check(raw is not None, "the input window ended")
@@ -154,6 +156,16 @@ class InputApp:
         self.command("geometry")
         return self.wait_for(lambda m: "geometry" in m)["geometry"]
 
+
+class InputApp(ReportingWindow):
+    """The reporting window of the X tests (deskhand_input_app.py): two fields and a pad, boxes
+    in root coordinates."""
+
+    def __init__(self, desk):
+        super().__init__(desk, [DEBIAN_PYTHON, INPUT_APP])
+        desk.wait_window(self.proc.pid)
+        self.boxes = self.geometry()
+
     def center(self, name):
         x, y, w, h = self.boxes[name]
         return x + w // 2, y + h // 2
@@ -165,6 +177,74 @@ class InputApp:
     def texts(self):
         self.command("texts")
         return self.wait_for(lambda m: "texts" in m)["texts"]
+
+
+class WaylandInputApp(ReportingWindow):
+    """The reporting window of the Wayland tests (wayland_input_app.py): a field over a pad of
+    one colour, boxes in surface coordinates (no Wayland client knows where its window is)."""
+
+    def __init__(self, desk, colour):
+        hex_colour = "%02x%02x%02x" % colour
+        super().__init__(desk, [DEBIAN_PYTHON, WAYLAND_INPUT_APP, "#" + hex_colour,
+                                "deskhand-test-" + hex_colour])
+        self.boxes = self.geometry()
+
+
+def request(**fields):
+    """One request line."""
+    return json.dumps(fields, ensure_ascii=False)
+
+
+def ask_json(daemon, **fields):
+    """Sends one request and returns its decoded response."""
+    return json.loads(daemon.ask(request(**fields), timeout=15))
+
+
+def picture(response):
+    """The image of a successful screenshot response."""
+    from PIL import Image  # only the screenshot tests need Pillow
+    check(response.get("ok") is True, f"capture failed: {response}")
+    return Image.open(io.BytesIO(base64.b64decode(response["data"]))).convert("RGB")
+
+
+def near(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def accessible_text(desk, pid):
+    """The text of the first text field of `pid`, read through AT-SPI."""
+    script = (
+        "import json, sys\n"
+        "import pyatspi\n"
+        "pid = int(sys.argv[1])\n"
+        "def walk(node, depth=0):\n"
+        "    if node is None or depth > 30:\n"
+        "        return None\n"
+        "    if node.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):\n"
+        "        t = node.queryText()\n"
+        "        return t.getText(0, t.characterCount)\n"
+        "    for child in node:\n"
+        "        found = walk(child, depth + 1)\n"
+        "        if found is not None:\n"
+        "            return found\n"
+        "    return None\n"
+        "for app in pyatspi.Registry.getDesktop(0):\n"
+        "    if app is not None and app.get_process_id() == pid:\n"
+        "        print(json.dumps(walk(app)))\n"
+        "        break\n")
+    r = desk.run([DEBIAN_PYTHON, "-c", script, str(pid)], timeout=20)
+    check(r.returncode == 0 and r.stdout.strip(), f"AT-SPI read failed: {r.stderr[-400:]}")
+    return json.loads(r.stdout)
+
+
+def wait_accessible_text(desk, pid, expected, timeout=8):
+    """The field's text once it is `expected`, or as it is when `timeout` has passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        got = accessible_text(desk, pid)
+        if got == expected or time.monotonic() > deadline:
+            return got
+        time.sleep(0.2)
 
 
 def pointer(desk):
@@ -181,10 +261,11 @@ def keymap(desk):
 class DaemonOnDesktop(unittest.TestCase):
     """One desktop and one daemon for all tests of the class (`self.desk`, `self.daemon`; the
     reporting window as `self.app` unless `set_up_desktop` is overridden). After the last test
-    the daemon's input ends: it must exit with status 0, write nothing to standard error and
-    leave the keyboard map as it found it."""
+    the daemon's input ends: it must exit with status 0, write nothing to standard error and,
+    on X, leave the keyboard map as it found it."""
 
     binary = None  # the deskhand under test, set by the test program from its command line
+    desktop_class = Desktop
     desktop_options = {}
 
     @classmethod
@@ -192,12 +273,17 @@ class DaemonOnDesktop(unittest.TestCase):
         cls.app = InputApp(cls.desk)
 
     @classmethod
+    def keyboard_map(cls):
+        """The keyboard map as the display server sees it, where one can be read (X)."""
+        return keymap(cls.desk) if isinstance(cls.desk, Desktop) else None
+
+    @classmethod
     def setUpClass(cls):
-        cls.desk = Desktop(**cls.desktop_options)
+        cls.desk = cls.desktop_class(**cls.desktop_options)
         cls.desk.start()
         try:
             cls.set_up_desktop()
-            cls.keymap_before = keymap(cls.desk)
+            cls.keymap_before = cls.keyboard_map()
             cls.daemon = Deskhand(cls.binary, cls.desk.env)
         except BaseException:
             cls.desk.stop()
@@ -208,23 +294,8 @@ class DaemonOnDesktop(unittest.TestCase):
         try:
             status, stderr = cls.daemon.finish()
             check(status == 0, f"exit status {status}")
-            check(stderr == b"", f"deskhand wrote to standard error: {stderr!r}")
-            check(keymap(cls.desk) == cls.keymap_before, "keymap differs after the daemon ended")
+            check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
+            check(cls.keyboard_map() == cls.keymap_before, "keymap differs after the daemon ended")
         finally:
             cls.daemon.kill()
             cls.desk.stop()
-
-
-def run_tests(tests, *args):
-    """Runs each test function with `args` on a desktop the caller owns (the Wayland tests share
-    one sway per program run); prints a line per test and returns the number that failed."""
-    failed = 0
-    for test in tests:
-        started = time.monotonic()
-        try:
-            test(*args)
-            print(f"PASS {test.__name__} ({time.monotonic() - started:.1f}s)", flush=True)
-        except Exception as error:  # report every test, not just the first failure
-            failed += 1
-            print(f"FAIL {test.__name__}: {error!r}", flush=True)
-    return failed

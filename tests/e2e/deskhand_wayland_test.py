@@ -11,90 +11,36 @@ are to leave out an application, and a stopped and a vanished compositor.
 Usage: deskhand_wayland_test.py path/to/deskhand
 """
 
-import base64
-import io
 import json
 import os
 import signal
-import subprocess
 import sys
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from deskhand_input_support import OK, Deskhand, Failure, check, run_tests  # noqa: E402
-from desktop import DEBIAN_PYTHON  # noqa: E402
+from deskhand_input_support import (OK, DaemonOnDesktop, Deskhand, WaylandInputApp,  # noqa: E402
+                                    ask_json, check, near, picture, request,
+                                    wait_accessible_text)
+from desktop import limit_run_time  # noqa: E402
 from sway_desktop import OUTPUTS, SwayDesktop  # noqa: E402
-from PIL import Image  # noqa: E402
 
-APP = os.path.join(HERE, "sway_input_app.py")
 RED = (224, 16, 16)
 BLUE = (16, 48, 224)
 TYPED = "Grüße, 世界 👋 e\u0301"
 
 
-def request(**fields):
-    return json.dumps(fields, ensure_ascii=False)
-
-
-class WaylandApp:
-    """sway_input_app.py on the output sway has focused, with its view's layout rectangle."""
+class SwayApp(WaylandInputApp):
+    """A reporting window on the output sway has focused, with its view's layout rectangle."""
 
     def __init__(self, desk, colour):
-        import queue
-        import threading
-        self.desk = desk
-        self.proc = desk.spawn([DEBIAN_PYTHON, APP, "#%02x%02x%02x" % colour,
-                                "deskhand-test-%02x%02x%02x" % colour],
-                               stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self._lines = queue.Queue()
-
-        def pump():
-            for raw in iter(self.proc.stdout.readline, b""):
-                self._lines.put(json.loads(raw))
-            self._lines.put(None)
-        threading.Thread(target=pump, daemon=True).start()
-        self.wait_for(lambda m: m.get("mapped"), timeout=20)
-        self.view = desk.wait_view(self.proc.pid)
+        super().__init__(desk, colour)
+        desk.wait_view(self.proc.pid)
         time.sleep(0.3)  # the tiled size settles after the first configure
         self.view = desk.wait_view(self.proc.pid)
-        self.command("geometry")
-        self.boxes = self.wait_for(lambda m: "geometry" in m)["geometry"]
-
-    def command(self, text):
-        self.proc.stdin.write(text.encode() + b"\n")
-        self.proc.stdin.flush()
-
-    def next(self, timeout):
-        import queue
-        try:
-            message = self._lines.get(timeout=max(0.0, timeout))
-        except queue.Empty:
-            return None
-        check(message is not None, "the input window ended")
-        return message
-
-    def wait_for(self, predicate, timeout=5):
-        deadline = time.monotonic() + timeout
-        seen = []
-        while True:
-            message = self.next(deadline - time.monotonic())
-            if message is None:
-                raise Failure(f"no matching report within {timeout}s; saw {seen[-12:]}")
-            if predicate(message):
-                return message
-            seen.append(message)
-
-    def collect(self, quiet=0.4):
-        messages = []
-        while (message := self.next(quiet)) is not None:
-            messages.append(message)
-        return messages
-
-    def drain(self):
-        while self.next(0) is not None:
-            pass
+        self.boxes = self.geometry()
 
     def layout_point(self, name, dx=None, dy=None):
         """A point of a widget in layout coordinates (its centre unless dx, dy are given)."""
@@ -104,88 +50,7 @@ class WaylandApp:
                 rect["y"] + y + (h / 2 if dy is None else dy))
 
 
-def accessible_text(desk, pid):
-    """The text of the first text field of `pid`, read through AT-SPI."""
-    script = (
-        "import json, sys\n"
-        "import pyatspi\n"
-        "pid = int(sys.argv[1])\n"
-        "def walk(node, depth=0):\n"
-        "    if node is None or depth > 30:\n"
-        "        return None\n"
-        "    if node.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY):\n"
-        "        t = node.queryText()\n"
-        "        return t.getText(0, t.characterCount)\n"
-        "    for child in node:\n"
-        "        found = walk(child, depth + 1)\n"
-        "        if found is not None:\n"
-        "            return found\n"
-        "    return None\n"
-        "for app in pyatspi.Registry.getDesktop(0):\n"
-        "    if app is not None and app.get_process_id() == pid:\n"
-        "        print(json.dumps(walk(app)))\n"
-        "        break\n")
-    r = desk.run([DEBIAN_PYTHON, "-c", script, str(pid)], timeout=20)
-    check(r.returncode == 0 and r.stdout.strip(), f"AT-SPI read failed: {r.stderr[-400:]}")
-    return json.loads(r.stdout)
-
-
-def wait_accessible_text(desk, pid, expected, timeout=8):
-    deadline = time.monotonic() + timeout
-    while True:
-        got = accessible_text(desk, pid)
-        if got == expected or time.monotonic() > deadline:
-            return got
-        time.sleep(0.2)
-
-
-def picture(response):
-    check(response.get("ok") is True, f"capture failed: {response}")
-    return Image.open(io.BytesIO(base64.b64decode(response["data"]))).convert("RGB")
-
-
-def near(pixel, colour, tolerance=40):
-    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
-
-
-def ask_json(daemon, **fields):
-    return json.loads(daemon.ask(request(**fields), timeout=15))
-
-
 # -- tests ------------------------------------------------------------------------------------
-
-def test_lists_both_outputs_with_stable_ids(desk, apps, daemon):
-    first = json.loads(ask_json(daemon, action="list_displays")["data"])
-    listed = sorted((d["originX"], d["originY"], d["width"], d["height"]) for d in first)
-    check(listed == sorted((x, y, w, h) for _, w, h, x, y in OUTPUTS), f"displays: {first}")
-    again = json.loads(ask_json(daemon, action="list_displays")["data"])
-    check([d["id"] for d in again] == [d["id"] for d in first], "ids changed between queries")
-    check(first[0]["originX"] == 0, "the output at the origin comes first")
-
-
-def test_pointer_position_and_clicks(desk, apps, daemon):
-    app = apps["blue"]
-    app.drain()
-    x, y = app.layout_point("pad", dx=100.5, dy=110.25)
-    daemon.expect(request(action="click", x=x, y=y), OK)
-    press = app.wait_for(lambda m: m.get("kind") == "press")
-    check(press["button"] == 1, f"button {press}")
-    px, py = app.boxes["pad"][:2]
-    check(abs(press["x"] - (px + 100.5)) < 0.01 and abs(press["y"] - (py + 110.25)) < 0.01,
-          f"pressed at {press}, expected pad offset (100.5, 110.25) from {app.boxes['pad']}")
-    app.wait_for(lambda m: m.get("kind") == "release")
-    position = ask_json(daemon, action="cursor_position")["data"]
-    check(position == f"{int(x)},{int(y)}", f"cursor position {position} after a click at {x},{y}")
-
-    for kind, gtk_kind in (("double", "double"), ("triple", "triple")):
-        app.drain()
-        daemon.expect(request(action="click", x=x, y=y, clickType=kind), OK)
-        app.wait_for(lambda m, k=gtk_kind: m.get("kind") == k, timeout=5)
-    app.drain()
-    daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
-    right = app.wait_for(lambda m: m.get("kind") == "press")
-    check(right["button"] == 3, f"right click arrived as {right}")
-
 
 def focus_field(app, daemon):
     x, y = app.layout_point("field")
@@ -194,161 +59,190 @@ def focus_field(app, daemon):
     time.sleep(0.3)
 
 
-def test_typing_reads_back_exactly_and_shortcuts_work(desk, apps, daemon):
-    app = apps["blue"]
-    focus_field(app, daemon)
-    daemon.expect(request(action="type", text=TYPED), OK)
-    got = wait_accessible_text(desk, app.proc.pid, TYPED)
-    check(got == TYPED, f"typed {TYPED!r}, read back {got!r}")
-    daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
-    daemon.expect(request(action="key_press", keys=["backspace"]), OK)
-    got = wait_accessible_text(desk, app.proc.pid, "")
-    check(got == "", f"ctrl+a, BackSpace left {got!r}")
+class DeskhandOnSway(DaemonOnDesktop):
+    """One sway, two reporting windows (red on the first output, blue on the second) and one
+    daemon for all tests."""
 
+    desktop_class = SwayDesktop
 
-def test_more_characters_than_spare_keycodes(desk, apps, daemon):
-    app = apps["blue"]
-    focus_field(app, daemon)
-    # 300 distinct characters outside the US layout: typed in two chunks.
-    text = "".join(chr(0x4E00 + i) for i in range(300))
-    response = daemon.ask(request(action="type", text=text), timeout=60)
-    check(response == OK, f"type answered {response}")
-    got = wait_accessible_text(desk, app.proc.pid, text, timeout=15)
-    check(got == text, f"read back {len(got or '')} characters, first difference at "
-          f"{next((i for i, (a, b) in enumerate(zip(got or '', text)) if a != b), None)}")
-    daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
-    daemon.expect(request(action="key_press", keys=["backspace"]), OK)
-    check(wait_accessible_text(desk, app.proc.pid, "") == "", "field not emptied")
+    @classmethod
+    def set_up_desktop(cls):
+        cls.apps = {"red": SwayApp(cls.desk, RED)}
+        cls.desk.command("focus output HEADLESS-2")
+        cls.apps["blue"] = SwayApp(cls.desk, BLUE)
+        cls.desk.wait_accessible(cls.apps["blue"].proc.pid)
 
+    def test_lists_both_outputs_with_stable_ids(self):
+        daemon = self.daemon
+        first = json.loads(ask_json(daemon, action="list_displays")["data"])
+        listed = sorted((d["originX"], d["originY"], d["width"], d["height"]) for d in first)
+        check(listed == sorted((x, y, w, h) for _, w, h, x, y in OUTPUTS), f"displays: {first}")
+        again = json.loads(ask_json(daemon, action="list_displays")["data"])
+        check([d["id"] for d in again] == [d["id"] for d in first], "ids changed between queries")
+        check(first[0]["originX"] == 0, "the output at the origin comes first")
 
-def test_key_chord(desk, apps, daemon):
-    app = apps["blue"]
-    focus_field(app, daemon)
-    app.drain()
-    daemon.expect(request(action="key_press", keys=["ctrl", "alt", "k"]), OK)
-    key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "k")
-    check(key["state"] == (4 | 8), f"ctrl+alt+k arrived with state {key['state']}")
-    daemon.expect(request(action="key_press", keys=["shift", "f5"]), OK)
-    key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "F5")
-    check(key["state"] == 1, f"shift+F5 arrived with state {key['state']}")
-
-
-def test_scroll_both_axes(desk, apps, daemon):
-    app = apps["blue"]
-    x, y = app.layout_point("pad")
-    for direction, axis, sign in (("down", "dy", 1), ("up", "dy", -1),
-                                  ("right", "dx", 1), ("left", "dx", -1)):
+    def test_pointer_position_and_clicks(self):
+        apps, daemon = self.apps, self.daemon
+        app = apps["blue"]
         app.drain()
-        daemon.expect(request(action="scroll", x=x, y=y, direction=direction, amount=2), OK)
-        scrolls = [m for m in app.collect() if "scroll" in m]
-        moved = sum(m.get(axis, 0) for m in scrolls if m["scroll"] == "smooth")
-        named = [m["scroll"] for m in scrolls if m["scroll"] != "smooth"]
-        check(moved * sign > 0 or direction in named,
-              f"scroll {direction} arrived as {scrolls}")
+        x, y = app.layout_point("pad", dx=100.5, dy=110.25)
+        daemon.expect(request(action="click", x=x, y=y), OK)
+        press = app.wait_for(lambda m: m.get("kind") == "press")
+        check(press["button"] == 1, f"button {press}")
+        px, py = app.boxes["pad"][:2]
+        check(abs(press["x"] - (px + 100.5)) < 0.01 and abs(press["y"] - (py + 110.25)) < 0.01,
+              f"pressed at {press}, expected pad offset (100.5, 110.25) from {app.boxes['pad']}")
+        app.wait_for(lambda m: m.get("kind") == "release")
+        position = ask_json(daemon, action="cursor_position")["data"]
+        check(position == f"{int(x)},{int(y)}", f"cursor position {position} after a click at {x},{y}")
 
+        for kind, gtk_kind in (("double", "double"), ("triple", "triple")):
+            app.drain()
+            daemon.expect(request(action="click", x=x, y=y, clickType=kind), OK)
+            app.wait_for(lambda m, k=gtk_kind: m.get("kind") == k, timeout=5)
+        app.drain()
+        daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
+        right = app.wait_for(lambda m: m.get("kind") == "press")
+        check(right["button"] == 3, f"right click arrived as {right}")
 
-def test_screenshot_of_each_output(desk, apps, daemon):
-    displays = json.loads(ask_json(daemon, action="list_displays")["data"])
-    for display, colour in zip(sorted(displays, key=lambda d: d["originX"]), (RED, BLUE)):
-        image = picture(ask_json(daemon, action="screenshot", displayId=display["id"],
-                                 width=display["width"], height=display["height"]))
-        check(image.size == (display["width"], display["height"]), f"size {image.size}")
-        pixel = image.getpixel((display["width"] // 2, display["height"] * 3 // 4))
-        check(near(pixel, colour), f"display at {display['originX']}: {pixel}, expected {colour}")
-    scaled = picture(ask_json(daemon, action="screenshot", width=1456, height=819))
-    check(scaled.size == (1456, 819) and near(scaled.getpixel((728, 600)), RED),
-          "scaled screenshot of the first display")
+    def test_typing_reads_back_exactly_and_shortcuts_work(self):
+        desk, apps, daemon = self.desk, self.apps, self.daemon
+        app = apps["blue"]
+        focus_field(app, daemon)
+        daemon.expect(request(action="type", text=TYPED), OK)
+        got = wait_accessible_text(desk, app.proc.pid, TYPED)
+        check(got == TYPED, f"typed {TYPED!r}, read back {got!r}")
+        daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
+        daemon.expect(request(action="key_press", keys=["backspace"]), OK)
+        got = wait_accessible_text(desk, app.proc.pid, "")
+        check(got == "", f"ctrl+a, BackSpace left {got!r}")
 
+    def test_more_characters_than_spare_keycodes(self):
+        desk, apps, daemon = self.desk, self.apps, self.daemon
+        app = apps["blue"]
+        focus_field(app, daemon)
+        # 300 distinct characters outside the US layout: typed in two chunks.
+        text = "".join(chr(0x4E00 + i) for i in range(300))
+        response = daemon.ask(request(action="type", text=text), timeout=60)
+        check(response == OK, f"type answered {response}")
+        got = wait_accessible_text(desk, app.proc.pid, text, timeout=15)
+        check(got == text, f"read back {len(got or '')} characters, first difference at "
+              f"{next((i for i, (a, b) in enumerate(zip(got or '', text)) if a != b), None)}")
+        daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
+        daemon.expect(request(action="key_press", keys=["backspace"]), OK)
+        check(wait_accessible_text(desk, app.proc.pid, "") == "", "field not emptied")
 
-def test_regions_and_straddling(desk, apps, daemon):
-    # Centre on the second output: taken from its left edge at the region's size.
-    image = picture(ask_json(daemon, action="screenshot_region",
-                             regionX=1820, regionY=500, regionW=300, regionH=100))
-    check(image.size == (300, 100), f"size {image.size}")
-    check(near(image.getpixel((150, 50)), BLUE), f"straddling region {image.getpixel((150, 50))}")
-    # Centre on the first output: cut at its right edge.
-    image = picture(ask_json(daemon, action="screenshot_region",
-                             regionX=1700, regionY=500, regionW=300, regionH=100))
-    check(image.size == (220, 100), f"size {image.size}")
-    check(near(image.getpixel((110, 50)), RED), f"region {image.getpixel((110, 50))}")
+    def test_key_chord(self):
+        apps, daemon = self.apps, self.daemon
+        app = apps["blue"]
+        focus_field(app, daemon)
+        app.drain()
+        daemon.expect(request(action="key_press", keys=["ctrl", "alt", "k"]), OK)
+        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "k")
+        check(key["state"] == (4 | 8), f"ctrl+alt+k arrived with state {key['state']}")
+        daemon.expect(request(action="key_press", keys=["shift", "f5"]), OK)
+        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "F5")
+        check(key["state"] == 1, f"shift+F5 arrived with state {key['state']}")
 
+    def test_scroll_both_axes(self):
+        apps, daemon = self.apps, self.daemon
+        app = apps["blue"]
+        x, y = app.layout_point("pad")
+        for direction, axis, sign in (("down", "dy", 1), ("up", "dy", -1),
+                                      ("right", "dx", 1), ("left", "dx", -1)):
+            app.drain()
+            daemon.expect(request(action="scroll", x=x, y=y, direction=direction, amount=2), OK)
+            scrolls = [m for m in app.collect() if "scroll" in m]
+            moved = sum(m.get(axis, 0) for m in scrolls if m["scroll"] == "smooth")
+            named = [m["scroll"] for m in scrolls if m["scroll"] != "smooth"]
+            check(moved * sign > 0 or direction in named,
+                  f"scroll {direction} arrived as {scrolls}")
 
-def test_exclusion_fails_where_the_application_shows(desk, apps, daemon):
-    app_id = apps["blue"].view.get("app_id")
-    check(app_id, f"view without app_id: {apps['blue'].view}")
-    displays = sorted(json.loads(ask_json(daemon, action="list_displays")["data"]),
-                      key=lambda d: d["originX"])
-    shown = ask_json(daemon, action="screenshot", displayId=displays[1]["id"],
-                     excludeBundleId=app_id)
-    check(shown == {"ok": False, "error": "screenshot capture failed"}, f"answered {shown}")
-    region = ask_json(daemon, action="screenshot_region", regionX=2000, regionY=100,
-                      regionW=100, regionH=100, excludeBundleId=app_id)
-    check(region == {"ok": False, "error": "region capture failed"}, f"answered {region}")
-    elsewhere = ask_json(daemon, action="screenshot", displayId=displays[0]["id"],
-                         excludeBundleId=app_id, width=320, height=180)
-    check(elsewhere.get("ok") is True, f"other output answered {elsewhere}")
-    unknown = ask_json(daemon, action="screenshot", displayId=displays[1]["id"],
-                       excludeBundleId="no.such.app", width=320, height=180)
-    check(unknown.get("ok") is True, f"unknown application answered {unknown}")
+    def test_screenshot_of_each_output(self):
+        daemon = self.daemon
+        displays = json.loads(ask_json(daemon, action="list_displays")["data"])
+        for display, colour in zip(sorted(displays, key=lambda d: d["originX"]), (RED, BLUE)):
+            image = picture(ask_json(daemon, action="screenshot", displayId=display["id"],
+                                     width=display["width"], height=display["height"]))
+            check(image.size == (display["width"], display["height"]), f"size {image.size}")
+            pixel = image.getpixel((display["width"] // 2, display["height"] * 3 // 4))
+            check(near(pixel, colour), f"display at {display['originX']}: {pixel}, expected {colour}")
+        scaled = picture(ask_json(daemon, action="screenshot", width=1456, height=819))
+        check(scaled.size == (1456, 819) and near(scaled.getpixel((728, 600)), RED),
+              "scaled screenshot of the first display")
 
+    def test_regions_and_straddling(self):
+        daemon = self.daemon
+        # Centre on the second output: taken from its left edge at the region's size.
+        image = picture(ask_json(daemon, action="screenshot_region",
+                                 regionX=1820, regionY=500, regionW=300, regionH=100))
+        check(image.size == (300, 100), f"size {image.size}")
+        check(near(image.getpixel((150, 50)), BLUE), f"straddling region {image.getpixel((150, 50))}")
+        # Centre on the first output: cut at its right edge.
+        image = picture(ask_json(daemon, action="screenshot_region",
+                                 regionX=1700, regionY=500, regionW=300, regionH=100))
+        check(image.size == (220, 100), f"size {image.size}")
+        check(near(image.getpixel((110, 50)), RED), f"region {image.getpixel((110, 50))}")
 
-def test_stopped_compositor_never_hangs(desk, apps, daemon):
-    pid = desk.server_pid
-    os.kill(pid, signal.SIGSTOP)
-    try:
-        started = time.monotonic()
-        daemon.expect(request(action="click", x=100, y=100), OK, timeout=10)
-        shot = ask_json(daemon, action="screenshot", width=64, height=36)
-        check(shot.get("ok") is False, f"screenshot of a stopped compositor: {shot}")
-        daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
-        check(time.monotonic() - started < 12, "requests waited past their deadlines")
-    finally:
-        os.kill(pid, signal.SIGCONT)
-    time.sleep(0.5)
-    image = picture(ask_json(daemon, action="screenshot", width=64, height=36))
-    check(image.size == (64, 36), "captures resume once the compositor runs again")
+    def test_exclusion_fails_where_the_application_shows(self):
+        apps, daemon = self.apps, self.daemon
+        app_id = apps["blue"].view.get("app_id")
+        check(app_id, f"view without app_id: {apps['blue'].view}")
+        displays = sorted(json.loads(ask_json(daemon, action="list_displays")["data"]),
+                          key=lambda d: d["originX"])
+        shown = ask_json(daemon, action="screenshot", displayId=displays[1]["id"],
+                         excludeBundleId=app_id)
+        check(shown == {"ok": False, "error": "screenshot capture failed"}, f"answered {shown}")
+        region = ask_json(daemon, action="screenshot_region", regionX=2000, regionY=100,
+                          regionW=100, regionH=100, excludeBundleId=app_id)
+        check(region == {"ok": False, "error": "region capture failed"}, f"answered {region}")
+        elsewhere = ask_json(daemon, action="screenshot", displayId=displays[0]["id"],
+                             excludeBundleId=app_id, width=320, height=180)
+        check(elsewhere.get("ok") is True, f"other output answered {elsewhere}")
+        unknown = ask_json(daemon, action="screenshot", displayId=displays[1]["id"],
+                           excludeBundleId="no.such.app", width=320, height=180)
+        check(unknown.get("ok") is True, f"unknown application answered {unknown}")
 
-
-def main():
-    binary = sys.argv[1]
-    with SwayDesktop() as desk:
-        apps = {"red": WaylandApp(desk, RED)}
-        desk.command("focus output HEADLESS-2")
-        apps["blue"] = WaylandApp(desk, BLUE)
-        desk.wait_accessible(apps["blue"].proc.pid)
-        env = {k: v for k, v in desk.env.items() if k != "DISPLAY"}
-        daemon = Deskhand(binary, env)
+    def test_stopped_compositor_never_hangs(self):
+        desk, daemon = self.desk, self.daemon
+        pid = desk.server_pid
+        os.kill(pid, signal.SIGSTOP)
         try:
-            failed = run_tests([
-                test_lists_both_outputs_with_stable_ids,
-                test_pointer_position_and_clicks,
-                test_typing_reads_back_exactly_and_shortcuts_work,
-                test_more_characters_than_spare_keycodes,
-                test_key_chord,
-                test_scroll_both_axes,
-                test_screenshot_of_each_output,
-                test_regions_and_straddling,
-                test_exclusion_fails_where_the_application_shows,
-                test_stopped_compositor_never_hangs,
-            ], desk, apps, daemon)
-            # A vanished compositor: every request is still answered.
-            os.kill(desk.server_pid, signal.SIGKILL)
-            time.sleep(0.3)
+            started = time.monotonic()
+            daemon.expect(request(action="click", x=100, y=100), OK, timeout=10)
+            shot = ask_json(daemon, action="screenshot", width=64, height=36)
+            check(shot.get("ok") is False, f"screenshot of a stopped compositor: {shot}")
+            daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
+            check(time.monotonic() - started < 12, "requests waited past their deadlines")
+        finally:
+            os.kill(pid, signal.SIGCONT)
+        time.sleep(0.5)
+        image = picture(ask_json(daemon, action="screenshot", width=64, height=36))
+        check(image.size == (64, 36), "captures resume once the compositor runs again")
+
+
+class VanishedCompositor(unittest.TestCase):
+    """sway killed under a running daemon: every request is still answered and the daemon ends
+    cleanly at the end of its input."""
+
+    def test_every_request_is_answered(self):
+        with SwayDesktop() as desk:
+            daemon = Deskhand(DaemonOnDesktop.binary, desk.env)
             try:
+                daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
+                os.kill(desk.server_pid, signal.SIGKILL)
+                time.sleep(0.3)
                 daemon.expect(request(action="click", x=10, y=10), OK, timeout=10)
                 gone = ask_json(daemon, action="list_displays")
                 check(gone.get("ok") is False or gone.get("data"), f"answered {gone}")
                 status, stderr = daemon.finish()
                 check(status == 0, f"exit status {status}")
                 check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
-                print("PASS vanished compositor, silent stderr", flush=True)
-            except Exception as error:
-                failed += 1
-                print(f"FAIL vanished compositor: {error!r}", flush=True)
-        finally:
-            daemon.kill()
-    sys.exit(1 if failed else 0)
+            finally:
+                daemon.kill()
 
 
 if __name__ == "__main__":
-    main()
+    DaemonOnDesktop.binary = sys.argv.pop(1)
+    limit_run_time()
+    unittest.main()

@@ -18,10 +18,10 @@ timeout kills it outright, faulthandler's exit skips every cleanup), the reaper 
 process of the desktop, by pid and by marker (the ones the buses activated included), and
 removes its folder.
 
-Other desktop kinds (another compositor, real applications) live in modules of their own that
-import this one: start processes with `Desktop.spawn` or with `env=desk.env` (the marker finds
-them), and hand anything else to the reaper with `desk.reaper.adopt_pid(pid)` and
-`desk.reaper.adopt_dir(path)`. A `Reaper` also works alone, without a `Desktop`.
+Other desktop kinds (a Wayland compositor, real applications) live in modules of their own that
+derive from `Session` (or `Desktop`): start processes with `spawn` or with `env=desk.env` (the
+marker finds them), and hand anything else to the reaper with `desk.reaper.adopt_pid(pid)` and
+`desk.reaper.adopt_dir(path)`. A `Reaper` also works alone, without a desktop.
 
 A test program calls `limit_run_time()` first, so a hang ends with a traceback before ctest's
 own timeout.
@@ -108,19 +108,20 @@ class Reaper:
         self._pipe.flush()
 
 
-class Desktop:
-    """A virtual X desktop with its own buses. `env` is the environment for its clients."""
+class Session:
+    """What every private desktop has: a reaper, a temporary folder holding HOME and the XDG
+    folders, a private session bus and the accessibility bus. A kind of desktop derives from it
+    and starts its display server in `_start_display` (which sets what the clients need to
+    reach it in `env`) and anything else in `_start_extras`."""
 
-    def __init__(self, width=1920, height=1080, monitors=None, window_manager=True,
-                 accessibility=True):
-        # monitors: optional list of (name, width, height, x, y) defined with xrandr --setmonitor
-        self.width = width
-        self.height = height
-        self.monitors = monitors or []
-        self.window_manager = window_manager
+    TEMPORARY_PREFIX = "deskagent-desktop-"
+    # Whether an application counts as readable through AT-SPI only once a top-level window of
+    # it is showing (X, where the window manager maps it), or as soon as it has one.
+    ACCESSIBLE_NEEDS_SHOWING = True
+
+    def __init__(self, accessibility=True):
         self.accessibility = accessibility
         self.env = None
-        self.display = None
         self.reaper = None
         self.tmp = None
         self._id = uuid.uuid4().hex
@@ -140,18 +141,14 @@ class Desktop:
         """Starts the desktop; on failure, whatever was started is gone when it raises."""
         try:
             self.reaper = Reaper(MARKER, self._id)
-            self.tmp = tempfile.mkdtemp(prefix="deskagent-desktop-")
+            self.tmp = tempfile.mkdtemp(prefix=self.TEMPORARY_PREFIX)
             self.reaper.adopt_dir(self.tmp)
             self.env = self._environment()
-            self._start_xvfb()
-            for name, w, h, x, y in self.monitors:
-                self.run(["xrandr", "--setmonitor", name, f"{w}/{w}x{h}/{h}+{x}+{y}", "none"],
-                         check=True)
+            self._start_display()
             self._start_session_bus()
             if self.accessibility:
                 self._start_accessibility_bus()
-            if self.window_manager:
-                self._start_window_manager()
+            self._start_extras()
         except BaseException:
             self.stop()
             raise
@@ -170,11 +167,11 @@ class Desktop:
     def _environment(self):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                            "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER")}
+                            "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "SWAYSOCK",
+                            "PIPEWIRE_REMOTE", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP")}
         env[MARKER] = self._id
         env["NO_AT_BRIDGE"] = "0"
         env["GTK_A11Y"] = "atspi"
-        env["GDK_BACKEND"] = "x11"
         folders = {"HOME": "home", "XDG_RUNTIME_DIR": "runtime", "XDG_CONFIG_HOME": "config",
                    "XDG_DATA_HOME": "data", "XDG_CACHE_HOME": "cache", "XDG_STATE_HOME": "state"}
         for variable, name in folders.items():
@@ -182,6 +179,12 @@ class Desktop:
             os.mkdir(path, 0o700)
             env[variable] = path
         return env
+
+    def _start_display(self):
+        raise NotImplementedError
+
+    def _start_extras(self):
+        pass
 
     # -- helpers for clients ---------------------------------------------------------------
 
@@ -195,13 +198,102 @@ class Desktop:
         kw.setdefault("stdin", subprocess.DEVNULL)
         kw.setdefault("stdout", subprocess.DEVNULL)
         kw.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(argv, env=self.env, start_new_session=True, **kw)
+        kw.setdefault("env", self.env)
+        proc = subprocess.Popen(argv, start_new_session=True, **kw)
         self._procs.append(proc)
         self.reaper.adopt_pid(proc.pid)
         return proc
 
     def start_app(self, argv, **kw):
         return self.spawn(argv, **kw)
+
+    def wait_accessible(self, pid, timeout=15):
+        """Waits until the application `pid` can be read through AT-SPI: it has a top-level
+        window (a showing one where ACCESSIBLE_NEEDS_SHOWING says so)."""
+        script = (
+            "import sys, time\n"
+            "import pyatspi\n"
+            "pid, deadline = int(sys.argv[1]), time.monotonic() + float(sys.argv[2])\n"
+            "showing = sys.argv[3] == '1'\n"
+            "while time.monotonic() < deadline:\n"
+            "    try:\n"
+            "        for app in pyatspi.Registry.getDesktop(0):\n"
+            "            if app is not None and app.get_process_id() == pid:\n"
+            "                for w in app:\n"
+            "                    if w is not None and (not showing or\n"
+            "                                          w.getState().contains(pyatspi.STATE_SHOWING)):\n"
+            "                        sys.exit(0)\n"
+            "    except Exception:\n"
+            "        pass\n"
+            "    time.sleep(0.1)\n"
+            "sys.exit(1)\n")
+        showing = "1" if self.ACCESSIBLE_NEEDS_SHOWING else "0"
+        r = self.run([DEBIAN_PYTHON, "-c", script, str(pid), str(timeout), showing],
+                     timeout=timeout + 10)
+        if r.returncode != 0:
+            raise DesktopError(f"pid {pid} not visible through AT-SPI within {timeout}s")
+
+    @property
+    def server_pid(self):
+        """The display server's pid (for tests that stop and resume it)."""
+        return self._procs[0].pid if self._procs else None
+
+    # -- parts ------------------------------------------------------------------------------
+
+    def _start_session_bus(self):
+        r = self.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
+                      "--print-address=1", "--print-pid=1"], check=True)
+        lines = r.stdout.split()
+        if len(lines) < 2:
+            raise DesktopError("session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
+        self.reaper.adopt_pid(int(lines[1]))
+
+    def _start_accessibility_bus(self):
+        self.spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"])
+        self._wait_for_accessibility_bus()
+
+    def _wait_for_accessibility_bus(self, timeout=10):
+        """Without X the launcher announces its bus only on the session bus."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"], timeout=5)
+            if r.returncode == 0 and "unix:" in r.stdout:
+                return
+            time.sleep(0.05)
+        raise DesktopError("accessibility bus did not start")
+
+
+class Desktop(Session):
+    """A virtual X desktop with its own buses. `env` is the environment for its clients."""
+
+    def __init__(self, width=1920, height=1080, monitors=None, window_manager=True,
+                 accessibility=True):
+        # monitors: optional list of (name, width, height, x, y) defined with xrandr --setmonitor
+        super().__init__(accessibility)
+        self.width = width
+        self.height = height
+        self.monitors = monitors or []
+        self.window_manager = window_manager
+        self.display = None
+
+    def _environment(self):
+        env = super()._environment()
+        env["GDK_BACKEND"] = "x11"
+        return env
+
+    def _start_display(self):
+        self._start_xvfb()
+        for name, w, h, x, y in self.monitors:
+            self.run(["xrandr", "--setmonitor", name, f"{w}/{w}x{h}/{h}+{x}+{y}", "none"],
+                     check=True)
+
+    def _start_extras(self):
+        if self.window_manager:
+            self._start_window_manager()
+
+    # -- helpers for clients ---------------------------------------------------------------
 
     def wait_window(self, pid, timeout=15):
         """Waits until a visible top-level window of `pid` is mapped; returns its X id."""
@@ -214,35 +306,9 @@ class Desktop:
             time.sleep(0.1)
         raise DesktopError(f"no visible window of pid {pid} within {timeout}s")
 
-    def wait_accessible(self, pid, timeout=15):
-        """Waits until the application `pid` shows a showing top-level window through AT-SPI."""
-        script = (
-            "import sys, time\n"
-            "import pyatspi\n"
-            "pid, deadline = int(sys.argv[1]), time.monotonic() + float(sys.argv[2])\n"
-            "while time.monotonic() < deadline:\n"
-            "    try:\n"
-            "        for app in pyatspi.Registry.getDesktop(0):\n"
-            "            if app is not None and app.get_process_id() == pid:\n"
-            "                for w in app:\n"
-            "                    if w is not None and w.getState().contains(pyatspi.STATE_SHOWING):\n"
-            "                        sys.exit(0)\n"
-            "    except Exception:\n"
-            "        pass\n"
-            "    time.sleep(0.1)\n"
-            "sys.exit(1)\n")
-        r = self.run([DEBIAN_PYTHON, "-c", script, str(pid), str(timeout)], timeout=timeout + 10)
-        if r.returncode != 0:
-            raise DesktopError(f"pid {pid} not visible through AT-SPI within {timeout}s")
-
     def active_window(self):
         r = self.run(["xdotool", "getactivewindow"])
         return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
-
-    @property
-    def server_pid(self):
-        """The X server's pid (for tests that stop and resume it)."""
-        return self._procs[0].pid if self._procs else None
 
     # -- parts ------------------------------------------------------------------------------
 
@@ -268,19 +334,9 @@ class Desktop:
                 raise DesktopError("Xvfb does not answer")
             time.sleep(0.05)
 
-    def _start_session_bus(self):
-        r = self.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
-                      "--print-address=1", "--print-pid=1"], check=True)
-        lines = r.stdout.split()
-        if len(lines) < 2:
-            raise DesktopError("session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
-        self.reaper.adopt_pid(int(lines[1]))
-
-    def _start_accessibility_bus(self):
-        self.spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"])
-        # The launcher publishes the bus address on the root window once its bus is up.
-        self._wait_for_root_property("AT_SPI_BUS", "unix:", "accessibility bus")
+    def _wait_for_accessibility_bus(self, timeout=10):
+        # On X the launcher publishes the bus address on the root window once its bus is up.
+        self._wait_for_root_property("AT_SPI_BUS", "unix:", "accessibility bus", timeout)
 
     def _start_window_manager(self):
         config = os.path.join(self.tmp, "jwmrc")

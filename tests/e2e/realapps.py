@@ -133,6 +133,7 @@ class AppDesktop(Desktop):
             os.environ[key] = value
         try:
             super().start()
+            self.reaper.adopt_dir(self._home)
             if self.accessibility:
                 switch_accessibility_on(self)
         finally:

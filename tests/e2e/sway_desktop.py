@@ -8,44 +8,17 @@
 sway refuses to run as root, so it runs as user nobody (setpriv) with the headless backend, the
 pixman renderer, no input devices and no XWayland, two outputs side by side from its config:
 HEADLESS-1 1920x1080 at (0, 0) and HEADLESS-2 1280x720 at (1920, 0). Clients run as the caller
-with a runtime directory of their own and reach sway through the absolute path of its socket.
-A private session bus and the accessibility bus are started as for the X desktop. Everything
-carries desktop.py's marker in its environment and is stopped by pid with the desktop.
+with the runtime directory of the desktop and reach sway through the absolute path of its
+socket. The buses, the temporary folder and the reaper are desktop.Session's.
 """
 
 import json
 import os
-import shutil
-import signal
 import socket
 import struct
-import subprocess
-import tempfile
 import time
-import uuid
 
-from desktop import AT_SPI_BUS_LAUNCHER, DEBIAN_PYTHON, MARKER, DesktopError  # noqa: F401
-from reaper import marked_pids
-
-
-def _kill(pid, sig):
-    try:
-        os.kill(pid, sig)
-    except (ProcessLookupError, PermissionError):
-        pass
-
-
-def _terminate_group(pid, sig=signal.SIGTERM):
-    try:
-        os.killpg(pid, sig)
-    except (ProcessLookupError, PermissionError):
-        _kill(pid, sig)
-
-
-def _pids_with_marker(key, value):
-    """The processes whose environment carries `key`=`value` (what this desktop started)."""
-    return marked_pids(f"{key}={value}".encode())
-
+from desktop import MARKER, DesktopError, Session
 
 NOBODY = 65534
 OUTPUTS = (("HEADLESS-1", 1920, 1080, 0, 0), ("HEADLESS-2", 1280, 720, 1920, 0))
@@ -59,41 +32,28 @@ focus_follows_mouse no
 """
 
 
-class SwayDesktop:
+class SwayDesktop(Session):
     """Headless sway with its own buses. `env` is the environment for its clients; `swaysock`
     the path of sway's IPC socket."""
 
+    TEMPORARY_PREFIX = "sway-desktop-"
+    ACCESSIBLE_NEEDS_SHOWING = False
+
     def __init__(self, extra_config=""):
+        super().__init__()
         self.extra_config = extra_config
-        self.env = None
         self.swaysock = None
-        self._id = uuid.uuid4().hex
-        self._procs = []
-        self._bus_pid = None
-        self._tmp = tempfile.mkdtemp(prefix="sway-desktop-")
-        os.chmod(self._tmp, 0o755)
+        self.wayland_display = None
 
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        return False
-
-    def start(self):
-        sway_run = os.path.join(self._tmp, "sway-run")
-        sway_home = os.path.join(self._tmp, "sway-home")
-        client_run = os.path.join(self._tmp, "run")
+    def _start_display(self):
+        # sway runs as nobody: it must reach its own folders inside the desktop's.
+        os.chmod(self.tmp, 0o755)
+        sway_run = os.path.join(self.tmp, "sway-run")
+        sway_home = os.path.join(self.tmp, "sway-home")
         for path in (sway_run, sway_home):
             os.mkdir(path, 0o700)
             os.chown(path, NOBODY, NOBODY)
-        os.mkdir(client_run, 0o700)
-        config = os.path.join(self._tmp, "sway.conf")
+        config = os.path.join(self.tmp, "sway.conf")
         outputs = "\n".join(f"output {n} mode {w}x{h} position {x} {y}" for n, w, h, x, y in OUTPUTS)
         with open(config, "w") as f:
             f.write(_CONFIG.format(outputs=outputs, extra=self.extra_config))
@@ -102,26 +62,15 @@ class SwayDesktop:
         sway_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": sway_home,
                     "XDG_RUNTIME_DIR": sway_run, "WLR_BACKENDS": "headless",
                     "WLR_RENDERER": "pixman", "WLR_LIBINPUT_NO_DEVICES": "1",
-                    "WLR_HEADLESS_OUTPUTS": str(len(OUTPUTS)), MARKER: self._id}
-        log = open(os.path.join(self._tmp, "sway.log"), "wb")
-        proc = subprocess.Popen(
-            ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-             "sway", "-c", config],
-            env=sway_env, stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
-        log.close()
-        self._procs.append(proc)
+                    "WLR_HEADLESS_OUTPUTS": str(len(OUTPUTS)), MARKER: self.env[MARKER]}
+        with open(os.path.join(self.tmp, "sway.log"), "wb") as log:
+            proc = self.spawn(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+                               "--clear-groups", "sway", "-c", config],
+                              env=sway_env, stdout=log, stderr=log)
         self._wait_for_sway(sway_run, proc)
-
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
-                             "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER", "SWAYSOCK")}
-        base.update({MARKER: self._id, "XDG_RUNTIME_DIR": client_run, "HOME": client_run,
-                     "WAYLAND_DISPLAY": self.wayland_display, "SWAYSOCK": self.swaysock,
-                     "GDK_BACKEND": "wayland", "QT_QPA_PLATFORM": "wayland",
-                     "NO_AT_BRIDGE": "0", "GTK_A11Y": "atspi", "XDG_SESSION_TYPE": "wayland"})
-        self.env = base
-        self._start_session_bus()
-        self._start_accessibility_bus()
+        self.env.update({"WAYLAND_DISPLAY": self.wayland_display, "SWAYSOCK": self.swaysock,
+                         "GDK_BACKEND": "wayland", "QT_QPA_PLATFORM": "wayland",
+                         "XDG_SESSION_TYPE": "wayland"})
 
     def _wait_for_sway(self, sway_run, proc, timeout=15):
         deadline = time.monotonic() + timeout
@@ -145,58 +94,12 @@ class SwayDesktop:
 
     def log(self):
         try:
-            with open(os.path.join(self._tmp, "sway.log"), "rb") as f:
+            with open(os.path.join(self.tmp, "sway.log"), "rb") as f:
                 return f.read().decode(errors="replace")
         except OSError:
             return ""
 
-    def stop(self):
-        for proc in reversed(self._procs):
-            _terminate_group(proc.pid)
-        if self._bus_pid:
-            _kill(self._bus_pid, signal.SIGTERM)
-        for pid in _pids_with_marker(MARKER, self._id):
-            _kill(pid, signal.SIGTERM)
-        deadline = time.monotonic() + 3
-        while time.monotonic() < deadline:
-            alive = [p for p in self._procs if p.poll() is None] + \
-                _pids_with_marker(MARKER, self._id)
-            if not alive:
-                break
-            time.sleep(0.05)
-        for proc in self._procs:
-            if proc.poll() is None:
-                _terminate_group(proc.pid, signal.SIGKILL)
-                proc.wait()
-        for pid in _pids_with_marker(MARKER, self._id):
-            _kill(pid, signal.SIGKILL)
-        self._procs = []
-        shutil.rmtree(self._tmp, ignore_errors=True)
-
     # -- helpers for clients ---------------------------------------------------------------
-
-    def run(self, argv, check=False, timeout=20, **kw):
-        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
-                              timeout=timeout, check=check, **kw)
-
-    def spawn(self, argv, **kw):
-        kw.setdefault("stdin", subprocess.DEVNULL)
-        kw.setdefault("stdout", subprocess.DEVNULL)
-        kw.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(argv, env=self.env, start_new_session=True, **kw)
-        self._procs.append(proc)
-        return proc
-
-    def start_app(self, argv, **kw):
-        return self.spawn(argv, **kw)
-
-    @property
-    def server_pid(self):
-        return self._procs[0].pid if self._procs else None
-
-    def sway_pids(self):
-        """sway's own pid (setpriv executes it in place)."""
-        return [self._procs[0].pid] if self._procs else []
 
     def ipc(self, kind, payload=b"", timeout=5):
         """One sway IPC request; returns the decoded reply."""
@@ -232,47 +135,6 @@ class SwayDesktop:
                     return view
             time.sleep(0.1)
         raise DesktopError(f"no view of pid {pid} within {timeout}s")
-
-    def wait_accessible(self, pid, timeout=20):
-        script = (
-            "import sys, time\n"
-            "import pyatspi\n"
-            "pid, deadline = int(sys.argv[1]), time.monotonic() + float(sys.argv[2])\n"
-            "while time.monotonic() < deadline:\n"
-            "    try:\n"
-            "        for app in pyatspi.Registry.getDesktop(0):\n"
-            "            if app is not None and app.get_process_id() == pid and app.childCount:\n"
-            "                sys.exit(0)\n"
-            "    except Exception:\n"
-            "        pass\n"
-            "    time.sleep(0.1)\n"
-            "sys.exit(1)\n")
-        r = self.run([DEBIAN_PYTHON, "-c", script, str(pid), str(timeout)], timeout=timeout + 10)
-        if r.returncode != 0:
-            raise DesktopError(f"pid {pid} not visible through AT-SPI within {timeout}s")
-
-    # -- parts ------------------------------------------------------------------------------
-
-    def _start_session_bus(self):
-        r = self.run(["dbus-daemon", "--session", "--fork", "--nopidfile",
-                      "--print-address=1", "--print-pid=1"], check=True)
-        lines = r.stdout.split()
-        if len(lines) < 2:
-            raise DesktopError("session bus did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = lines[0]
-        self._bus_pid = int(lines[1])
-
-    def _start_accessibility_bus(self, timeout=10):
-        self.spawn([AT_SPI_BUS_LAUNCHER, "--launch-immediately"])
-        # Without X the launcher announces itself only on the session bus.
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"], timeout=5)
-            if r.returncode == 0 and "unix:" in r.stdout:
-                return
-            time.sleep(0.05)
-        raise DesktopError("accessibility bus did not start")
 
 
 def _read_exactly(sock, count):

@@ -1,4 +1,4 @@
-"""A GTK 3 window on Wayland that reports what input reaches it, for deskhand's wlroots tests.
+"""A GTK 3 window on Wayland that reports what input reaches it, for deskhand's Wayland tests.
 
 One text field over a coloured pad (argv[1], as #rrggbb); argv[2] is the app_id; argv[3], when
 given, is the monitor (GDK's number) the window fills, full screen, so its surface coordinates are
@@ -10,46 +10,20 @@ Commands on standard input: "geometry" prints the field's and the pad's boxes in
 coordinates, "quit" ends the program.
 """
 
-import json
 import sys
 
-import gi
-
-gi.require_version("Gtk", "3.0")
-gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk, GLib, Gtk  # noqa: E402
-
-
-def say(**fields):
-    sys.stdout.write(json.dumps(fields, ensure_ascii=True) + "\n")
-    sys.stdout.flush()
-
-
-CLICK_KINDS = {
-    Gdk.EventType.BUTTON_PRESS: "press",
-    Gdk.EventType._2BUTTON_PRESS: "double",
-    Gdk.EventType._3BUTTON_PRESS: "triple",
-    Gdk.EventType.BUTTON_RELEASE: "release",
-}
-SCROLL_NAMES = {
-    Gdk.ScrollDirection.UP: "up",
-    Gdk.ScrollDirection.DOWN: "down",
-    Gdk.ScrollDirection.LEFT: "left",
-    Gdk.ScrollDirection.RIGHT: "right",
-}
-MODIFIERS = (Gdk.ModifierType.SHIFT_MASK | Gdk.ModifierType.CONTROL_MASK
-             | Gdk.ModifierType.MOD1_MASK | Gdk.ModifierType.SUPER_MASK)
+from gtk_input_report import CLICK_KINDS, MODIFIERS, SCROLL_NAMES, Gdk, GLib, Gtk, say, serve_commands
 
 
 def main():
     colour = sys.argv[1] if len(sys.argv) > 1 else "#3366cc"
     # The program name is the window's app_id: one per colour, so each window is its own application.
-    GLib.set_prgname(sys.argv[2] if len(sys.argv) > 2 else "deskhand-sway-input")
+    GLib.set_prgname(sys.argv[2] if len(sys.argv) > 2 else "deskhand-wayland-input")
     css = Gtk.CssProvider()
     css.load_from_data(f"#pad {{ background-color: {colour}; }}".encode())
     Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
                                              Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
-    window = Gtk.Window(title="deskhand sway input")
+    window = Gtk.Window(title="deskhand wayland input")
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     window.add(box)
     entry = Gtk.Entry()
@@ -82,9 +56,6 @@ def main():
     window.connect("key-press-event", lambda _w, e: say(
         key="press", name=Gdk.keyval_name(e.keyval), state=int(e.state & MODIFIERS)) or False)
     window.connect("destroy", Gtk.main_quit)
-    window.connect("map-event", lambda *_: say(mapped=True) or False)
-    window.connect("window-state-event", lambda _w, e: say(
-        fullscreen=bool(e.new_window_state & Gdk.WindowState.FULLSCREEN)) or False)
 
     def geometry():
         boxes = {}
@@ -94,22 +65,11 @@ def main():
             boxes[name] = [x, y, alloc.width, alloc.height]
         say(geometry=boxes)
 
-    def on_command(channel, _condition):
-        line = channel.readline()
-        if line.strip() == "geometry":
-            geometry()
-        elif line.strip() == "quit" or not line:
-            Gtk.main_quit()
-            return False
-        return True
-
-    channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
-    GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP,
-                      on_command)
     if len(sys.argv) > 3:
         window.fullscreen_on_monitor(Gdk.Screen.get_default(), int(sys.argv[3]))
-    window.show_all()
-    Gtk.main()
+        window.connect("window-state-event", lambda _w, e: say(
+            fullscreen=bool(e.new_window_state & Gdk.WindowState.FULLSCREEN)) or False)
+    serve_commands(window, {"geometry": geometry})
 
 
 if __name__ == "__main__":
