@@ -181,8 +181,7 @@ TEST(CopyFrame, RefusesBuffersWhoseRowsDoNotFit) {
   // The same mapping with a sound chunk is taken; the last row ends exactly at the chunk's end.
   EXPECT_TRUE(copyFrame(StreamBuffer{memory, 8, 32 * 2 + 24, 32}, 6, 3, std::nullopt, StreamPixelOrder::Bgrx));
   // A crop inside a short chunk reads only the rows it covers.
-  EXPECT_TRUE(
-      copyFrame(StreamBuffer{memory, 8, 32 + 24, 32}, 6, 3, PixelRect{0, 0, 6, 2}, StreamPixelOrder::Bgrx));
+  EXPECT_TRUE(copyFrame(StreamBuffer{memory, 8, 32 + 24, 32}, 6, 3, PixelRect{0, 0, 6, 2}, StreamPixelOrder::Bgrx));
 }
 
 }  // namespace

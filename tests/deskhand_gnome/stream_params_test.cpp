@@ -16,12 +16,18 @@ TEST(PixelOrderOf, ReadsEveryFourByteRgbOrderAndNothingElse) {
     std::optional<StreamPixelOrder> expected;
   };
   const Case cases[] = {
-      {SPA_VIDEO_FORMAT_BGRx, StreamPixelOrder::Bgrx}, {SPA_VIDEO_FORMAT_BGRA, StreamPixelOrder::Bgrx},
-      {SPA_VIDEO_FORMAT_RGBx, StreamPixelOrder::Rgbx}, {SPA_VIDEO_FORMAT_RGBA, StreamPixelOrder::Rgbx},
-      {SPA_VIDEO_FORMAT_xRGB, StreamPixelOrder::Xrgb}, {SPA_VIDEO_FORMAT_ARGB, StreamPixelOrder::Xrgb},
-      {SPA_VIDEO_FORMAT_xBGR, StreamPixelOrder::Xbgr}, {SPA_VIDEO_FORMAT_ABGR, StreamPixelOrder::Xbgr},
-      {SPA_VIDEO_FORMAT_RGB, std::nullopt},            {SPA_VIDEO_FORMAT_I420, std::nullopt},
-      {SPA_VIDEO_FORMAT_xRGB_210LE, std::nullopt},     {SPA_VIDEO_FORMAT_UNKNOWN, std::nullopt},
+      {SPA_VIDEO_FORMAT_BGRx, StreamPixelOrder::Bgrx},
+      {SPA_VIDEO_FORMAT_BGRA, StreamPixelOrder::Bgrx},
+      {SPA_VIDEO_FORMAT_RGBx, StreamPixelOrder::Rgbx},
+      {SPA_VIDEO_FORMAT_RGBA, StreamPixelOrder::Rgbx},
+      {SPA_VIDEO_FORMAT_xRGB, StreamPixelOrder::Xrgb},
+      {SPA_VIDEO_FORMAT_ARGB, StreamPixelOrder::Xrgb},
+      {SPA_VIDEO_FORMAT_xBGR, StreamPixelOrder::Xbgr},
+      {SPA_VIDEO_FORMAT_ABGR, StreamPixelOrder::Xbgr},
+      {SPA_VIDEO_FORMAT_RGB, std::nullopt},
+      {SPA_VIDEO_FORMAT_I420, std::nullopt},
+      {SPA_VIDEO_FORMAT_xRGB_210LE, std::nullopt},
+      {SPA_VIDEO_FORMAT_UNKNOWN, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(pixelOrderOf(c.format), c.expected) << c.format;
 }
@@ -97,10 +103,10 @@ TEST(ReadStreamFormat, RefusesWhatCannotBeCopied) {
   }
   {
     PodSpace space;
-    const auto* audio = static_cast<const spa_pod*>(spa_pod_builder_add_object(
-        &space.builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_Format,  //
-        SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_audio),    //
-        SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw)));
+    const auto* audio = static_cast<const spa_pod*>(
+        spa_pod_builder_add_object(&space.builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_Format,  //
+                                   SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_audio),    //
+                                   SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw)));
     EXPECT_FALSE(readStreamFormat(audio));
   }
   EXPECT_FALSE(readStreamFormat(nullptr));

@@ -19,14 +19,10 @@ struct ChannelPlaces {
 
 ChannelPlaces channelPlaces(StreamPixelOrder order) {
   switch (order) {
-    case StreamPixelOrder::Bgrx:
-      return {0, 1, 2};
-    case StreamPixelOrder::Rgbx:
-      return {2, 1, 0};
-    case StreamPixelOrder::Xrgb:
-      return {3, 2, 1};
-    case StreamPixelOrder::Xbgr:
-      return {1, 2, 3};
+    case StreamPixelOrder::Bgrx: return {0, 1, 2};
+    case StreamPixelOrder::Rgbx: return {2, 1, 0};
+    case StreamPixelOrder::Xrgb: return {3, 2, 1};
+    case StreamPixelOrder::Xbgr: return {1, 2, 3};
   }
   return {0, 1, 2};
 }

@@ -251,8 +251,8 @@ bool PipewireConsumer::startStream(FollowedStream& followed, const NodeFacts& fa
   // The node is named by its serial, which PipeWire never reuses, so a node that went away
   // cannot be mistaken for a newer one with the same id.
   PropertiesPtr properties(pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                                             PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_TARGET_OBJECT,
-                                             facts.serial.c_str(), nullptr));
+                                             PW_KEY_MEDIA_ROLE, "Screen", PW_KEY_TARGET_OBJECT, facts.serial.c_str(),
+                                             nullptr));
   if (!properties) return false;
   followed.stream.reset(pw_stream_new(core_.get(), "deskhand-screen", properties.release()));
   if (!followed.stream) return false;
@@ -343,8 +343,8 @@ void PipewireConsumer::takeNewestBuffer(FollowedStream& followed) {
   const spa_buffer* buffer = newest->buffer;
   if (followed.format && buffer != nullptr && buffer->n_datas >= 1) {
     const spa_data& plane = buffer->datas[0];
-    const auto* header =
-        static_cast<const spa_meta_header*>(spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
+    const auto* header = static_cast<const spa_meta_header*>(
+        spa_buffer_find_meta_data(buffer, SPA_META_Header, sizeof(spa_meta_header)));
     const bool mappable = (plane.type == SPA_DATA_MemFd || plane.type == SPA_DATA_MemPtr) && plane.data != nullptr;
     const bool corrupted = (header != nullptr && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED) != 0) ||
                            plane.chunk == nullptr || (plane.chunk->flags & SPA_CHUNK_FLAG_CORRUPTED) != 0;

@@ -19,19 +19,14 @@ constexpr uint32_t MAX_FRAME_RATE = 1000;
 std::optional<StreamPixelOrder> pixelOrderOf(uint32_t spaVideoFormat) {
   switch (spaVideoFormat) {
     case SPA_VIDEO_FORMAT_BGRx:
-    case SPA_VIDEO_FORMAT_BGRA:
-      return StreamPixelOrder::Bgrx;
+    case SPA_VIDEO_FORMAT_BGRA: return StreamPixelOrder::Bgrx;
     case SPA_VIDEO_FORMAT_RGBx:
-    case SPA_VIDEO_FORMAT_RGBA:
-      return StreamPixelOrder::Rgbx;
+    case SPA_VIDEO_FORMAT_RGBA: return StreamPixelOrder::Rgbx;
     case SPA_VIDEO_FORMAT_xRGB:
-    case SPA_VIDEO_FORMAT_ARGB:
-      return StreamPixelOrder::Xrgb;
+    case SPA_VIDEO_FORMAT_ARGB: return StreamPixelOrder::Xrgb;
     case SPA_VIDEO_FORMAT_xBGR:
-    case SPA_VIDEO_FORMAT_ABGR:
-      return StreamPixelOrder::Xbgr;
-    default:
-      return std::nullopt;
+    case SPA_VIDEO_FORMAT_ABGR: return StreamPixelOrder::Xbgr;
+    default: return std::nullopt;
   }
 }
 
@@ -45,36 +40,36 @@ const spa_pod* buildEnumFormat(spa_pod_builder& builder) {
   const spa_fraction maxRate{MAX_FRAME_RATE, 1};
   // The first entry of the choice is the preferred one: mutter's native order needs no conversion.
   return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat,                          //
-      SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),                          //
-      SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),                      //
-      SPA_FORMAT_VIDEO_format,                                                         //
+      &builder, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat,      //
+      SPA_FORMAT_mediaType, SPA_POD_Id(SPA_MEDIA_TYPE_video),      //
+      SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),  //
+      SPA_FORMAT_VIDEO_format,                                     //
       SPA_POD_CHOICE_ENUM_Id(9, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRx, SPA_VIDEO_FORMAT_BGRA,
-                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB,
-                             SPA_VIDEO_FORMAT_ARGB, SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
+                             SPA_VIDEO_FORMAT_RGBx, SPA_VIDEO_FORMAT_RGBA, SPA_VIDEO_FORMAT_xRGB, SPA_VIDEO_FORMAT_ARGB,
+                             SPA_VIDEO_FORMAT_xBGR, SPA_VIDEO_FORMAT_ABGR),
       SPA_FORMAT_VIDEO_size, SPA_POD_CHOICE_RANGE_Rectangle(&defaultSize, &minSize, &maxSize),
       SPA_FORMAT_VIDEO_framerate, SPA_POD_CHOICE_RANGE_Fraction(&defaultRate, &minRate, &maxRate)));
 }
 
 const spa_pod* buildBuffers(spa_pod_builder& builder) {
   const int mappable = (1 << SPA_DATA_MemFd) | (1 << SPA_DATA_MemPtr);
-  return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,  //
-      SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(mappable)));
+  return static_cast<const spa_pod*>(
+      spa_pod_builder_add_object(&builder, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers,  //
+                                 SPA_PARAM_BUFFERS_dataType, SPA_POD_CHOICE_FLAGS_Int(mappable)));
 }
 
 const spa_pod* buildHeaderMeta(spa_pod_builder& builder) {
-  return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,  //
-      SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),     //
-      SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_header))));
+  return static_cast<const spa_pod*>(spa_pod_builder_add_object(&builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,  //
+                                                                SPA_PARAM_META_type, SPA_POD_Id(SPA_META_Header),     //
+                                                                SPA_PARAM_META_size,
+                                                                SPA_POD_Int(sizeof(spa_meta_header))));
 }
 
 const spa_pod* buildCropMeta(spa_pod_builder& builder) {
-  return static_cast<const spa_pod*>(spa_pod_builder_add_object(
-      &builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,  //
-      SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoCrop),  //
-      SPA_PARAM_META_size, SPA_POD_Int(sizeof(spa_meta_region))));
+  return static_cast<const spa_pod*>(spa_pod_builder_add_object(&builder, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta,  //
+                                                                SPA_PARAM_META_type, SPA_POD_Id(SPA_META_VideoCrop),  //
+                                                                SPA_PARAM_META_size,
+                                                                SPA_POD_Int(sizeof(spa_meta_region))));
 }
 
 std::optional<StreamFormat> readStreamFormat(const spa_pod* format) {
