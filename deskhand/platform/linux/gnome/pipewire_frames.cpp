@@ -167,7 +167,7 @@ PipewireConsumer::~PipewireConsumer() {
 
 bool PipewireConsumer::start(Deadline deadline) {
   initPipewireOnce();
-  loop_.reset(pw_thread_loop_new("deskhand-pipewire", nullptr));
+  loop_.reset(pw_thread_loop_new("deskhand-pw", nullptr));
   if (!loop_) return false;
   context_.reset(pw_context_new(pw_thread_loop_get_loop(loop_.get()), nullptr, 0));
   if (!context_ || pw_thread_loop_start(loop_.get()) < 0) return false;
