@@ -7,7 +7,8 @@ standard output: button presses and releases on the pad with GTK's click count a
 in surface coordinates (Wayland tells no client where its window is), scroll events with their
 direction or smooth deltas, key presses with the key's name and modifiers, and the field's text.
 Commands on standard input: "geometry" prints the field's and the pad's boxes in surface
-coordinates, "quit" ends the program.
+coordinates, "green" paints the pad green (a visible change), "quit" ends the program. A window
+that fills a monitor reports that monitor's rectangle in the layout once it is full screen.
 """
 
 import sys
@@ -23,6 +24,10 @@ def main():
     css.load_from_data(f"#pad {{ background-color: {colour}; }}".encode())
     Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css,
                                              Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+
+    def green():
+        css.load_from_data(b"#pad { background-color: #10e010; }")
+        say(painted="green")
     window = Gtk.Window(title="deskhand wayland input")
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     window.add(box)
@@ -66,10 +71,16 @@ def main():
         say(geometry=boxes)
 
     if len(sys.argv) > 3:
-        window.fullscreen_on_monitor(Gdk.Screen.get_default(), int(sys.argv[3]))
-        window.connect("window-state-event", lambda _w, e: say(
-            fullscreen=bool(e.new_window_state & Gdk.WindowState.FULLSCREEN)) or False)
-    serve_commands(window, {"geometry": geometry})
+        monitor = int(sys.argv[3])
+        window.fullscreen_on_monitor(Gdk.Screen.get_default(), monitor)
+
+        def on_state(_window, event):
+            if event.new_window_state & Gdk.WindowState.FULLSCREEN:
+                rect = Gdk.Display.get_default().get_monitor(monitor).get_geometry()
+                say(fullscreen=[rect.x, rect.y, rect.width, rect.height])
+            return False
+        window.connect("window-state-event", on_state)
+    serve_commands(window, {"geometry": geometry, "green": green})
 
 
 if __name__ == "__main__":
