@@ -5,8 +5,8 @@
         desk.wait_accessible(app.pid)
         subprocess.run([...], env=desk.env)
 
-mutter runs headless on Wayland only (no XWayland) with two virtual monitors side by side,
-Meta-0 1280x720 at (0, 0) and Meta-1 1024x768 at (1280, 0), on the desktop's private session
+mutter runs headless on Wayland only (no XWayland) with two virtual monitors side by side (by
+default Meta-0 1280x720 at (0, 0) and Meta-1 1024x768 at (1280, 0)), on the desktop's private session
 bus, where it offers its remote-desktop, screen-cast and display-configuration services. Its
 screen casts need PipeWire: PipeWire and WirePlumber run as plain processes of the desktop (no
 systemd). The buses, the temporary folder and the reaper are desktop.Session's; what the bus
@@ -35,8 +35,9 @@ class MutterDesktop(Session):
     TEMPORARY_PREFIX = "mutter-desktop-"
     ACCESSIBLE_NEEDS_SHOWING = False
 
-    def __init__(self):
+    def __init__(self, monitors=MONITORS):
         super().__init__()
+        self.monitors = monitors
         self._mutter = None
 
     def _start_display(self):
@@ -46,7 +47,7 @@ class MutterDesktop(Session):
 
     def _start_extras(self):
         monitors = []
-        for _, w, h, _, _ in MONITORS:
+        for _, w, h, _, _ in self.monitors:
             monitors += ["--virtual-monitor", f"{w}x{h}"]
         with open(os.path.join(self.tmp, "mutter.log"), "wb") as log:
             self._mutter = self.spawn(["mutter", "--headless", "--wayland", "--no-x11",

@@ -24,10 +24,10 @@ constexpr const char* PROPERTIES_INTERFACE = "org.freedesktop.DBus.Properties";
 // An input call is answered by mutter's main loop at once; this long means it is not coming.
 constexpr auto INPUT_CALL_BUDGET = std::chrono::milliseconds(500);
 constexpr auto STOP_BUDGET = std::chrono::milliseconds(200);
-// After the warm-up events, how long to wait for mutter's first frame of each stream (a running
-// stream is what absolute motions need), and then to let the new devices settle.
-constexpr auto FIRST_FRAME_WAIT = std::chrono::milliseconds(1000);
-constexpr auto WARM_UP_SETTLE = std::chrono::milliseconds(100);
+// After the warm-up events, a pause for the new devices. Measured under headless mutter 43: with
+// the two events and no pause, 0 of 8 first clicks and first keys after start were lost; without
+// the Shift tap, 8 of 8 first keys were (bench/RESULTS.md).
+constexpr auto WARM_UP_SETTLE = std::chrono::milliseconds(50);
 // The screen-cast stream's cursor mode: the pointer is never drawn into the picture.
 constexpr uint32_t CURSOR_MODE_HIDDEN = 0;
 
@@ -129,10 +129,6 @@ void GnomeSession::warmUp(Deadline deadline) {
   const double none = 0;
   notify("NotifyPointerMotionRelative", DBUS_TYPE_DOUBLE, &none, DBUS_TYPE_DOUBLE, &none);
   typeKeysym(XK_Shift_L);
-  if (frames_) {
-    const Deadline firstFrame = std::min(deadline, std::chrono::steady_clock::now() + FIRST_FRAME_WAIT);
-    for (const MonitorStream& stream : streams_) frames_->latest(stream.nodeId, firstFrame);
-  }
   pumpUntil([] { return false; }, std::min(deadline, std::chrono::steady_clock::now() + WARM_UP_SETTLE));
 }
 
