@@ -121,12 +121,16 @@ def input_latency(desk, binary, events):
 
 
 def screenshots(desk, binary, shots, env=None):
-    desk.start_app(["gtk3-widget-factory"])
+    """The screenshot times with gtk3-widget-factory on the screen; it ends with them, leaving
+    the stage to the stamping window."""
+    factory = desk.start_app(["gtk3-widget-factory"])
     time.sleep(2)
     daemon = Daemon(binary, env or desk.env)
     timed_shot(daemon)  # first capture of the process, not counted
     times = [timed_shot(daemon) for _ in range(shots)]
     daemon.close()
+    factory.terminate()
+    factory.wait(timeout=10)
     return times
 
 
@@ -155,7 +159,6 @@ def main():
         times["X11 (Xvfb)"] = screenshots(x11, binary, args.shots, x11_env)
     with SwayDesktop() as sway:
         times["wlroots (sway, headless)"] = screenshots(sway, binary, args.shots)
-        sway.command("kill")  # the widget factory leaves the stage to the stamping window
         latency["sway"] = input_latency(sway, binary, args.events)
     with MutterDesktop(monitors=(("Meta-0", 1920, 1080, 0, 0),)) as mutter:
         times["GNOME (mutter, headless, PipeWire)"] = screenshots(mutter, binary, args.shots)

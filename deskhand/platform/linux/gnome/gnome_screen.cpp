@@ -53,9 +53,12 @@ ShareableContentRef readContent(GnomeSession* session) {
 std::optional<Image> capture(GnomeSession* session, const CaptureRequest& request) {
   if (!session || !session->frames()) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + CAPTURE_BUDGET;
-  const auto monitors = session->currentMonitors(deadline);
-  if (!monitors) return std::nullopt;
-  const std::vector<MonitorDisplay> displays = displaysOf(*monitors);
+  // The monitors as the session recorded them: a capture needs no answer from mutter, whose
+  // main loop may be busy drawing (the frame it sent last is what is shown).
+  const auto& streams = session->streams();
+  std::vector<MonitorGeometry> monitors;
+  for (const MonitorStream& stream : streams) monitors.push_back(stream.monitor);
+  const std::vector<MonitorDisplay> displays = displaysOf(monitors);
   const auto found = std::find_if(displays.begin(), displays.end(), [&](const MonitorDisplay& d) {
     return d.display.displayID == request.display.displayID;
   });
@@ -64,7 +67,6 @@ std::optional<Image> capture(GnomeSession* session, const CaptureRequest& reques
   // public source says which application shows windows on which monitor); a request that still
   // names one fails, as on wlroots when the application shows a window on the captured output.
   if (!request.excludedApplications.empty()) return std::nullopt;
-  const auto& streams = session->streams();
   const auto stream = std::find_if(streams.begin(), streams.end(),
                                    [&](const MonitorStream& s) { return s.monitor.connector == found->connector; });
   if (stream == streams.end() || stream->nodeId == 0) return std::nullopt;

@@ -24,6 +24,7 @@ constexpr const char* PROPERTIES_INTERFACE = "org.freedesktop.DBus.Properties";
 // An input call is answered by mutter's main loop at once; this long means it is not coming.
 constexpr auto INPUT_CALL_BUDGET = std::chrono::milliseconds(500);
 constexpr auto STOP_BUDGET = std::chrono::milliseconds(200);
+constexpr int MAX_MESSAGES_AT_ONCE = 64;
 // After the warm-up events, a pause for the new devices. Measured under headless mutter 43: with
 // the two events and no pause, 0 of 8 first clicks and first keys after start were lost; without
 // the Shift tap, 8 of 8 first keys were (bench/RESULTS.md).
@@ -185,8 +186,22 @@ bool GnomeSession::pumpUntil(const std::function<bool()>& done, Deadline deadlin
   for (;;) {
     if (done()) return true;
     if (!healthy()) return false;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      handleQueued();  // what came already still counts, but nothing more is waited for
+      return done();
+    }
     DbusMessagePtr message = link_->nextMessage(deadline);
     if (!message) return done();
+    handle(std::move(message));
+  }
+}
+
+void GnomeSession::handleQueued() {
+  // Bounded: any peer may send messages to our name, and a flood of them must not keep the
+  // worker from its jobs.
+  for (int i = 0; i < MAX_MESSAGES_AT_ONCE && healthy(); ++i) {
+    DbusMessagePtr message = link_->nextMessage(std::chrono::steady_clock::now());
+    if (!message) break;
     handle(std::move(message));
   }
 }
@@ -195,11 +210,7 @@ bool GnomeSession::dispatchOnce(Deadline deadline, int wakeFd) {
   if (!healthy()) return false;
   if (DbusMessagePtr message = link_->nextMessage(deadline, wakeFd)) handle(std::move(message));
   // Signals that came with it are handled before the next job.
-  while (healthy()) {
-    DbusMessagePtr more = link_->nextMessage(std::chrono::steady_clock::now());
-    if (!more) break;
-    handle(std::move(more));
-  }
+  handleQueued();
   return healthy();
 }
 
@@ -221,11 +232,7 @@ bool GnomeSession::notify(const char* method, TypesAndValues... typesAndValues) 
   const bool answered = link_->call(std::move(message), std::chrono::steady_clock::now() + INPUT_CALL_BUDGET) != nullptr;
   // Signals that came meanwhile (clipboard transfers) are answered now rather than after the
   // request.
-  while (healthy()) {
-    DbusMessagePtr more = link_->nextMessage(std::chrono::steady_clock::now());
-    if (!more) break;
-    handle(std::move(more));
-  }
+  handleQueued();
   return answered;
 }
 

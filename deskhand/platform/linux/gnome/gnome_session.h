@@ -88,6 +88,8 @@ class GnomeSession {
   template <class... TypesAndValues>
   bool notify(const char* method, TypesAndValues... typesAndValues);
   void handle(DbusMessagePtr message);
+  // Handles what is already queued, up to a bound.
+  void handleQueued();
   bool pumpUntil(const std::function<bool()>& done, Deadline deadline);
 
   std::unique_ptr<DbusLink> link_;
