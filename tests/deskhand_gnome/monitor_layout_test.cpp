@@ -34,17 +34,28 @@ TEST(MonitorGeometry, OneRectPerLogicalMonitorWithACurrentMode) {
     Rect second;
   };
   const Case cases[] = {
-      {"physical layout: modes as they are", twoMonitors(LayoutMode::Physical, 2), {0, 0, 1280, 720}, 1,
+      {"physical layout: modes as they are",
+       twoMonitors(LayoutMode::Physical, 2),
+       {0, 0, 1280, 720},
+       1,
        {1280, 0, 1024, 768}},
-      {"logical layout: the mode over the scale", twoMonitors(LayoutMode::Logical, 2), {0, 0, 640, 360}, 2,
+      {"logical layout: the mode over the scale",
+       twoMonitors(LayoutMode::Logical, 2),
+       {0, 0, 640, 360},
+       2,
        {1280, 0, 1024, 768}},
       {"fractional scale rounds", twoMonitors(LayoutMode::Logical, 1.5), {0, 0, 853, 480}, 1.5, {1280, 0, 1024, 768}},
-      {"a quarter turn swaps the sides", twoMonitors(LayoutMode::Physical, 1, 1), {0, 0, 1280, 720}, 1,
+      {"a quarter turn swaps the sides",
+       twoMonitors(LayoutMode::Physical, 1, 1),
+       {0, 0, 1280, 720},
+       1,
        {1280, 0, 768, 1024}},
-      {"a flipped quarter turn too", twoMonitors(LayoutMode::Physical, 1, 7), {0, 0, 1280, 720}, 1,
+      {"a flipped quarter turn too",
+       twoMonitors(LayoutMode::Physical, 1, 7),
+       {0, 0, 1280, 720},
+       1,
        {1280, 0, 768, 1024}},
-      {"half a turn keeps them", twoMonitors(LayoutMode::Physical, 1, 2), {0, 0, 1280, 720}, 1,
-       {1280, 0, 1024, 768}},
+      {"half a turn keeps them", twoMonitors(LayoutMode::Physical, 1, 2), {0, 0, 1280, 720}, 1, {1280, 0, 1024, 768}},
   };
   for (const Case& c : cases) {
     const auto monitors = monitorGeometry(c.state);
@@ -85,12 +96,12 @@ TEST(StreamPoint, TheMonitorUnderThePointInItsOwnCoordinates) {
   const double lastPixel = std::nextafter(1280.0, 0.0);
   const Case cases[] = {
       {{100.5, 200.25}, 0, 100.5, 200.25},
-      {{1280, 0}, 1, 0, 0},                 // the left edge of the second monitor is its own
-      {{1279.75, 719}, 0, 1279.75, 719},    // just left of it is the first's
-      {{1500.5, 740}, 1, 220.5, 740},       // below the first, on the taller second
-      {{-50, 100}, 0, 0, 100},              // left of everything: the first's edge
-      {{5000, 5000}, 1, 1024, 768},         // beyond: the second's far corner (clamped below)
-      {{1000, 740}, 0, 1000, 720},          // under the first, nearer it than the second
+      {{1280, 0}, 1, 0, 0},               // the left edge of the second monitor is its own
+      {{1279.75, 719}, 0, 1279.75, 719},  // just left of it is the first's
+      {{1500.5, 740}, 1, 220.5, 740},     // below the first, on the taller second
+      {{-50, 100}, 0, 0, 100},            // left of everything: the first's edge
+      {{5000, 5000}, 1, 1024, 768},       // beyond: the second's far corner (clamped below)
+      {{1000, 740}, 0, 1000, 720},        // under the first, nearer it than the second
       {{std::numeric_limits<double>::infinity(), 3}, 0, lastPixel, 3},
   };
   for (const Case& c : cases) {

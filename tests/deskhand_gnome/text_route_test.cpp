@@ -24,13 +24,11 @@ TEST(PlanText, LayoutCharactersAreKeysymsAndRunsOfOthersOnePaste) {
     std::string pasted;  // the pasted steps' texts, joined by '|'
   };
   const Case cases[] = {
-      {{u"G", u"r", u"ü", u"ß", u"e", u",", u" ", u"世", u"界", u" ", u"👋"},
-       "K1 K1 P2 K1 K1 K1 P2 K1 P1",
-       "üß|世界|👋"},
+      {{u"G", u"r", u"ü", u"ß", u"e", u",", u" ", u"世", u"界", u" ", u"👋"}, "K1 K1 P2 K1 K1 K1 P2 K1 P1", "üß|世界|👋"},
       {{u"a", u"\r\n", u"\t", u"~"}, "K1 K1 K1 K1", ""},  // line break, tab and US punctuation have keys
-      {{u"e\u0301", u"x"}, "P1 K1", "e\u0301"},              // a combining mark is not on the layout
-      {{u"\u0001", u"é"}, "K1 P1", "é"},                     // a control character types nothing, by keysyms
-      {{u"\xd83d"}, "K1", ""},                               // an unpaired surrogate types nothing
+      {{u"e\u0301", u"x"}, "P1 K1", "e\u0301"},           // a combining mark is not on the layout
+      {{u"\u0001", u"é"}, "K1 P1", "é"},                  // a control character types nothing, by keysyms
+      {{u"\xd83d"}, "K1", ""},                            // an unpaired surrogate types nothing
       {{}, "", ""},
   };
   for (const Case& c : cases) {

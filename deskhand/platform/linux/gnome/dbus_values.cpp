@@ -244,15 +244,16 @@ std::optional<DisplayState> readDisplayState(DBusMessage* message) {
     return monitor.has_value();
   });
   const bool logical = monitors && forEach(&it, DBUS_TYPE_ARRAY, [&](DBusMessageIter* e) {
-    auto monitor = readLogicalMonitor(e);
-    if (monitor) state.logicalMonitors.push_back(std::move(*monitor));
-    return monitor.has_value();
-  });
+                         auto monitor = readLogicalMonitor(e);
+                         if (monitor) state.logicalMonitors.push_back(std::move(*monitor));
+                         return monitor.has_value();
+                       });
   if (!logical) return std::nullopt;
   forEachOption(&it, [&](const std::string& key, DBusMessageIter* v) {
     dbus_uint32_t mode = 0;
     if (key == "layout-mode" && readBasic(v, DBUS_TYPE_UINT32, &mode)) {
-      state.layoutMode = mode == static_cast<uint32_t>(LayoutMode::Logical) ? LayoutMode::Logical : LayoutMode::Physical;
+      state.layoutMode =
+          mode == static_cast<uint32_t>(LayoutMode::Logical) ? LayoutMode::Logical : LayoutMode::Physical;
     }
     return true;
   });

@@ -92,9 +92,8 @@ void GnomeScreen::queryShareableContent(ContentCompletion done) {
 
 void GnomeScreen::captureImage(CaptureRequest request, CaptureCompletion done) {
   auto shared = std::make_shared<CaptureCompletion>(std::move(done));
-  worker_.post(
-      [shared, request = std::move(request)](GnomeSession* session) { (*shared)(capture(session, request)); },
-      [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
+  worker_.post([shared, request = std::move(request)](GnomeSession* session) { (*shared)(capture(session, request)); },
+               [shared] { (*shared)(std::nullopt); }, JOB_WORTH);
 }
 
 bool GnomeScreen::waitForSignal(CompletionSignal& signal, uint64_t deadlineMonotonicNanos) {

@@ -215,10 +215,9 @@ bool GnomeSession::dispatchOnce(Deadline deadline, int wakeFd) {
 }
 
 std::optional<std::vector<MonitorGeometry>> GnomeSession::currentMonitors(Deadline deadline) {
-  DbusMessagePtr reply = link_->call(
-      methodCall(mutter_.empty() ? DISPLAY_CONFIG_NAME : mutter_, DISPLAY_CONFIG_PATH, DISPLAY_CONFIG_INTERFACE,
-                 "GetCurrentState"),
-      deadline);
+  DbusMessagePtr reply = link_->call(methodCall(mutter_.empty() ? DISPLAY_CONFIG_NAME : mutter_, DISPLAY_CONFIG_PATH,
+                                                DISPLAY_CONFIG_INTERFACE, "GetCurrentState"),
+                                     deadline);
   const auto state = readDisplayState(reply.get());
   if (!state) return std::nullopt;
   return monitorGeometry(*state);
@@ -229,7 +228,8 @@ bool GnomeSession::notify(const char* method, TypesAndValues... typesAndValues) 
   if (!healthy()) return false;
   DbusMessagePtr message = methodCall(mutter_, remoteDesktopPath_, RD_SESSION_INTERFACE, method);
   if (!message || !dbus_message_append_args(message.get(), typesAndValues..., DBUS_TYPE_INVALID)) return false;
-  const bool answered = link_->call(std::move(message), std::chrono::steady_clock::now() + INPUT_CALL_BUDGET) != nullptr;
+  const bool answered =
+      link_->call(std::move(message), std::chrono::steady_clock::now() + INPUT_CALL_BUDGET) != nullptr;
   // Signals that came meanwhile (clipboard transfers) are answered now rather than after the
   // request.
   handleQueued();

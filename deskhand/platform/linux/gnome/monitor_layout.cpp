@@ -25,9 +25,7 @@ double outside(double value, double low, double high) {
 }
 
 // Just below `limit`: the last stream coordinate still on the monitor.
-double clampBelow(double value, double limit) {
-  return std::clamp(value, 0.0, std::nextafter(limit, 0.0));
-}
+double clampBelow(double value, double limit) { return std::clamp(value, 0.0, std::nextafter(limit, 0.0)); }
 
 }  // namespace
 

@@ -93,8 +93,9 @@ bool SessionClipboard::enable(Deadline deadline) {
 
 bool SessionClipboard::offer(const std::string& text, Deadline deadline) {
   DbusMessagePtr message = methodCall(mutter_, sessionPath_, SESSION_INTERFACE, "SetSelection");
-  if (!message || !appendOptions(message.get(), {{"mime-types", std::vector<std::string>(std::begin(TEXT_MIME_TYPES),
-                                                                                        std::end(TEXT_MIME_TYPES))}})) {
+  if (!message ||
+      !appendOptions(message.get(), {{"mime-types", std::vector<std::string>(std::begin(TEXT_MIME_TYPES),
+                                                                             std::end(TEXT_MIME_TYPES))}})) {
     return false;
   }
   offered_ = text;
@@ -149,8 +150,8 @@ void SessionClipboard::answer(const SelectionTransfer& transfer) {
   DbusMessagePtr done = methodCall(mutter_, sessionPath_, SESSION_INTERFACE, "SelectionWriteDone");
   const dbus_uint32_t serial = transfer.serial;
   const dbus_bool_t ok = success ? TRUE : FALSE;
-  if (done && dbus_message_append_args(done.get(), DBUS_TYPE_UINT32, &serial, DBUS_TYPE_BOOLEAN, &ok,
-                                       DBUS_TYPE_INVALID)) {
+  if (done &&
+      dbus_message_append_args(done.get(), DBUS_TYPE_UINT32, &serial, DBUS_TYPE_BOOLEAN, &ok, DBUS_TYPE_INVALID)) {
     link_.call(std::move(done), deadline);
   }
   ++transfersAnswered_;
@@ -158,7 +159,8 @@ void SessionClipboard::answer(const SelectionTransfer& transfer) {
 
 bool SessionClipboard::handle(DBusMessage* message) {
   if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL ||
-      !dbus_message_has_interface(message, SESSION_INTERFACE) || !dbus_message_has_path(message, sessionPath_.c_str())) {
+      !dbus_message_has_interface(message, SESSION_INTERFACE) ||
+      !dbus_message_has_path(message, sessionPath_.c_str())) {
     return false;
   }
   if (dbus_message_has_member(message, "SelectionTransfer")) {
