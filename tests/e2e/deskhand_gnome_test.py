@@ -7,14 +7,16 @@ the display list; pointer positions with fractions and clicks on both monitors; 
 (through the clipboard where the keyboard layout has no key) read back through AT-SPI, then
 deleted with ctrl+a and BackSpace, and the clipboard's earlier text back in place; a key chord;
 scrolling on both axes; a screenshot of each monitor checked by pixel after a visible change;
-regions; a stopped and a vanished compositor.
+regions; uiprobe's frontmost application after a click into each window; a stopped and a
+vanished compositor.
 
-Usage: deskhand_gnome_test.py path/to/deskhand
+Usage: deskhand_gnome_test.py path/to/deskhand path/to/uiprobe
 """
 
 import json
 import os
 import signal
+import subprocess
 import sys
 import time
 import unittest
@@ -32,6 +34,7 @@ RED = (224, 16, 16)
 BLUE = (16, 48, 224)
 GREEN = (16, 224, 16)
 TYPED = "Grüße, 世界 👋"
+UIPROBE = []  # the uiprobe under test, from the command line
 
 
 class MonitorApp(WaylandInputApp):
@@ -195,6 +198,15 @@ class DeskhandOnMutter(DaemonOnDesktop):
                                  regionX=1100, regionY=500, regionW=300, regionH=100))
         check(image.size == (180, 100), f"size {image.size}")
 
+    def test_uiprobe_names_the_window_clicked_last_frontmost(self):
+        desk, daemon = self.desk, self.daemon
+        for app in (self.apps["red"], self.apps["blue"]):
+            focus_field(app, daemon)
+            r = subprocess.run([UIPROBE[0]], env=desk.env, capture_output=True, timeout=20)
+            check(r.returncode == 0 and r.stderr == b"", f"uiprobe exit {r.returncode}: {r.stderr[:300]!r}")
+            front = json.loads(r.stdout)["app"]
+            check(front["pid"] == app.proc.pid, f"frontmost {front}, expected pid {app.proc.pid}")
+
     def test_stopped_compositor_never_hangs(self):
         desk, daemon = self.desk, self.daemon
         pid = desk.server_pid
@@ -240,5 +252,6 @@ class VanishedCompositor(unittest.TestCase):
 
 if __name__ == "__main__":
     DaemonOnDesktop.binary = sys.argv.pop(1)
+    UIPROBE.append(sys.argv.pop(1))
     limit_run_time()
     unittest.main()
