@@ -214,6 +214,8 @@ class DeskhandOnMutter(DaemonOnDesktop):
         try:
             started = time.monotonic()
             daemon.expect(request(action="click", x=100, y=100), OK, timeout=10)
+            # One unanswered call, not one per character.
+            daemon.expect(request(action="type", text="abcdefghijklmnopqrstuvwxyz ü"), OK, timeout=10)
             shot = ask_json(daemon, action="screenshot", width=64, height=36)
             check(shot.get("ok") is False or "data" in shot, f"screenshot of a stopped compositor: {shot}")
             daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}', timeout=10)

@@ -109,12 +109,17 @@ std::unique_ptr<DbusLink> DbusLink::openSessionBus(Deadline deadline) {
 
 bool DbusLink::connected() const { return dbus_connection_get_is_connected(connection_.get()); }
 
-DbusMessagePtr DbusLink::call(DbusMessagePtr message, Deadline deadline) {
+DbusMessagePtr DbusLink::call(DbusMessagePtr message, Deadline deadline, bool* unanswered) {
+  if (unanswered) *unanswered = true;
   const int timeout = millisLeft(deadline);
   if (!message || timeout == 0 || !connected()) return nullptr;
   DbusErrorHolder error;
   DbusMessagePtr reply(
       dbus_connection_send_with_reply_and_block(connection_.get(), message.get(), timeout, error.get()));
+  if (unanswered) {
+    *unanswered = !reply && (!connected() || dbus_error_has_name(error.get(), DBUS_ERROR_NO_REPLY) ||
+                             dbus_error_has_name(error.get(), DBUS_ERROR_TIMEOUT));
+  }
   return reply;
 }
 

@@ -36,8 +36,9 @@ class DbusLink {
   const std::string& uniqueName() const { return uniqueName_; }
 
   // Sends `message` (a method call) and waits for its answer. Null on an error answer, when
-  // the deadline passes, or when the connection is lost.
-  DbusMessagePtr call(DbusMessagePtr message, Deadline deadline);
+  // the deadline passes, or when the connection is lost; `unanswered` (when given) tells the
+  // last two apart from an error answer.
+  DbusMessagePtr call(DbusMessagePtr message, Deadline deadline, bool* unanswered = nullptr);
   // The next queued message that is not an answer, reading the socket until one comes, the
   // deadline passes, or `wakeFd` (when not -1) is readable; null then.
   DbusMessagePtr nextMessage(Deadline deadline, int wakeFd = -1);

@@ -23,6 +23,9 @@ constexpr const char* PROPERTIES_INTERFACE = "org.freedesktop.DBus.Properties";
 
 // An input call is answered by mutter's main loop at once; this long means it is not coming.
 constexpr auto INPUT_CALL_BUDGET = std::chrono::milliseconds(500);
+// Once an input call went unanswered, each later event first asks whether mutter answers again,
+// this briefly, so a stopped mutter costs one budget and not one per event.
+constexpr auto STALLED_PING_BUDGET = std::chrono::milliseconds(20);
 constexpr auto STOP_BUDGET = std::chrono::milliseconds(200);
 constexpr int MAX_MESSAGES_AT_ONCE = 64;
 // After the warm-up events, a pause for the new devices. Measured under headless mutter 43: with
@@ -225,11 +228,13 @@ std::optional<std::vector<MonitorGeometry>> GnomeSession::currentMonitors(Deadli
 
 template <class... TypesAndValues>
 bool GnomeSession::notify(const char* method, TypesAndValues... typesAndValues) {
-  if (!healthy()) return false;
+  if (!healthy() || !answering()) return false;
   DbusMessagePtr message = methodCall(mutter_, remoteDesktopPath_, RD_SESSION_INTERFACE, method);
   if (!message || !dbus_message_append_args(message.get(), typesAndValues..., DBUS_TYPE_INVALID)) return false;
+  bool unanswered = false;
   const bool answered =
-      link_->call(std::move(message), std::chrono::steady_clock::now() + INPUT_CALL_BUDGET) != nullptr;
+      link_->call(std::move(message), std::chrono::steady_clock::now() + INPUT_CALL_BUDGET, &unanswered) != nullptr;
+  if (unanswered) responsive_ = false;
   // Signals that came meanwhile (clipboard transfers) are answered now rather than after the
   // request.
   handleQueued();
@@ -299,8 +304,15 @@ void GnomeSession::releaseModifiers(uint64_t flags) {
   for (auto it = keysyms.rbegin(); it != keysyms.rend(); ++it) releaseKeysym(*it);
 }
 
+bool GnomeSession::answering() {
+  if (responsive_) return true;
+  DbusMessagePtr ping = methodCall(mutter_, REMOTE_DESKTOP_PATH, "org.freedesktop.DBus.Peer", "Ping");
+  responsive_ = link_->call(std::move(ping), std::chrono::steady_clock::now() + STALLED_PING_BUDGET) != nullptr;
+  return responsive_;
+}
+
 bool GnomeSession::paste(const std::string& utf8, Deadline deadline) {
-  if (!clipboard_ || !healthy()) return false;
+  if (!clipboard_ || !healthy() || !answering()) return false;
   return clipboard_->paste(
       utf8,
       [this] {

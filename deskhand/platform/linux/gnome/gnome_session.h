@@ -90,6 +90,8 @@ class GnomeSession {
   void handle(DbusMessagePtr message);
   // Handles what is already queued, up to a bound.
   void handleQueued();
+  // Whether mutter answers: at once while it did last time, else after a short ping.
+  bool answering();
   bool pumpUntil(const std::function<bool()>& done, Deadline deadline);
 
   std::unique_ptr<DbusLink> link_;
@@ -102,6 +104,7 @@ class GnomeSession {
   std::vector<KeySymbol> heldKeysyms_;  // in the order pressed
   std::vector<uint32_t> heldButtons_;   // evdev codes, in the order pressed
   bool closed_ = false;
+  bool responsive_ = true;
 };
 
 }  // namespace deskhand::platform::linuxdesk::gnome
