@@ -56,6 +56,18 @@ bool peerIsOurUser(DBusConnection* connection) {
   return credentials.uid == getuid();
 }
 
+// DBUS_SESSION_BUS_ADDRESS, else the bus a user manager keeps in the runtime folder (where
+// libdbus itself would look).
+std::optional<std::string> sessionBusAddress() {
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return std::string(address);
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || *runtime != '/') return std::nullopt;
+  std::unique_ptr<char, decltype(&dbus_free)> escaped(
+      dbus_address_escape_value((std::string(runtime) + "/bus").c_str()), &dbus_free);
+  if (!escaped) return std::nullopt;
+  return "unix:path=" + std::string(escaped.get());
+}
+
 bool isAnswer(DBusMessage* message) {
   const int type = dbus_message_get_type(message);
   return type == DBUS_MESSAGE_TYPE_METHOD_RETURN || type == DBUS_MESSAGE_TYPE_ERROR;
@@ -88,10 +100,10 @@ DbusMessagePtr methodCall(const std::string& destination, const std::string& pat
 }
 
 std::unique_ptr<DbusLink> DbusLink::openSessionBus(Deadline deadline) {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!address || !isLocalSocketAddress(address)) return nullptr;
+  const std::optional<std::string> address = sessionBusAddress();
+  if (!address || !isLocalSocketAddress(*address)) return nullptr;
   DbusErrorHolder error;
-  DbusConnectionPtr connection(dbus_connection_open_private(address, error.get()));
+  DbusConnectionPtr connection(dbus_connection_open_private(address->c_str(), error.get()));
   if (!connection) return nullptr;
   dbus_connection_set_exit_on_disconnect(connection.get(), FALSE);
   if (!peerIsOurUser(connection.get())) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // One private connection to the session bus, used by one thread at a time (the GNOME worker's).
-// Only the session bus that DBUS_SESSION_BUS_ADDRESS names is reached, and only when it is a
+// Only the session bus that DBUS_SESSION_BUS_ADDRESS names (without it, the `bus` socket in
+// XDG_RUNTIME_DIR, as libdbus would take) is reached, and only when it is a
 // local socket (`unix:` with a path or an abstract name) whose other end runs as our user: libdbus
 // would act on any transport an address names (`unixexec:` starts a program, `tcp:` reaches other
 // machines, `autolaunch:` starts a bus). Every call is bounded by a deadline; messages that are
