@@ -43,7 +43,7 @@ def main():
         # translate_coordinates works in whole units: add the event's fractions to the pad's origin.
         x, y = pad.translate_coordinates(window, 0, 0)
         say(button=event.button, kind=CLICK_KINDS.get(event.type, str(event.type)),
-            x=x + event.x, y=y + event.y)
+            x=x + event.x, y=y + event.y, state=int(event.state & MODIFIERS))
         return False
 
     def on_scroll(_widget, event):
