@@ -7,7 +7,7 @@ the display list; pointer positions with fractions and clicks on both monitors; 
 (through the clipboard where the keyboard layout has no key) read back through AT-SPI, then
 deleted with ctrl+a and BackSpace, and the clipboard's earlier text back in place; a key chord;
 scrolling on both axes; a screenshot of each monitor checked by pixel after a visible change;
-regions; uiprobe's frontmost application after a click into each window; a stopped and a
+regions; a held key let go when the daemon is terminated; uiprobe's frontmost application after a click into each window; a stopped and a
 vanished compositor.
 
 Usage: deskhand_gnome_test.py path/to/deskhand path/to/uiprobe
@@ -210,6 +210,27 @@ class DeskhandOnMutter(DaemonOnDesktop):
             check(r.returncode == 0 and r.stderr == b"", f"uiprobe exit {r.returncode}: {r.stderr[:300]!r}")
             front = json.loads(r.stdout)["app"]
             check(front["pid"] == app.proc.pid, f"frontmost {front}, expected pid {app.proc.pid}")
+
+    def test_termination_lets_go_of_a_held_key(self):
+        app = self.apps["blue"]
+        focus_field(app, self.daemon)
+        # A daemon of its own, ended by SIGTERM in the middle of a hold. (mutter also lets go of
+        # what a session held when its bus connection ends: even SIGKILL leaves nothing held.)
+        daemon = Deskhand(DaemonOnDesktop.binary, self.desk.env)
+        try:
+            daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
+            app.drain()
+            daemon.send(request(action="hold_key", keys=["down"], durationMs=5000))
+            app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "Down")
+            time.sleep(0.8)  # long enough for the application's key repeat to start
+            daemon.proc.send_signal(signal.SIGTERM)
+            daemon.proc.wait(timeout=5)
+            time.sleep(0.3)
+            app.drain()
+            repeats = [m for m in app.collect(quiet=1.0) if m.get("name") == "Down"]
+            check(not repeats, f"Down still held after the daemon ended: {len(repeats)} repeats")
+        finally:
+            daemon.kill()
 
     def test_stopped_compositor_never_hangs(self):
         desk, daemon = self.desk, self.daemon
