@@ -176,6 +176,12 @@ void GnomeSession::handle(DbusMessagePtr message) {
     closed_ = true;
     return;
   }
+  if (dbus_message_is_signal(m, DISPLAY_CONFIG_INTERFACE, "MonitorsChanged")) {
+    // The streams record the monitors as they were: a new session records them as they are
+    // (the worker makes it at its next job).
+    closed_ = true;
+    return;
+  }
   if (dbus_message_is_signal(m, SC_STREAM_INTERFACE, "PipeWireStreamAdded")) {
     const char* path = dbus_message_get_path(m);
     const auto node = firstUint32(m);

@@ -47,7 +47,8 @@ class GnomeSession {
   GnomeSession(const GnomeSession&) = delete;
   GnomeSession& operator=(const GnomeSession&) = delete;
 
-  // False once the bus connection is lost, mutter left the bus, or it closed the session.
+  // False once the bus connection is lost, mutter left the bus, closed the session, or changed
+  // its monitors.
   bool healthy() const;
   // Handles what the bus sends until the deadline, the wake fd, or a message; false when the
   // session is no longer healthy.
