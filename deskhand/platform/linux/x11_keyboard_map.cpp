@@ -54,7 +54,7 @@ std::vector<xcb_keycode_t> KeyboardMap::emptyKeycodes() const {
 
 std::vector<xcb_keysym_t> KeyboardMap::symbolsOf(xcb_keycode_t code) const {
   if (code < minKeycode_ || static_cast<size_t>(code - minKeycode_) >= keycodeCount_) return {};
-  const auto row = symbols_.begin() + static_cast<std::ptrdiff_t>((code - minKeycode_) * perKeycode_);
+  const auto row = symbols_.begin() + static_cast<std::ptrdiff_t>(code - minKeycode_) * perKeycode_;
   return {row, row + perKeycode_};
 }
 
