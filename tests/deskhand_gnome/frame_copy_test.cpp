@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace deskhand::platform::linuxdesk::gnome {
@@ -27,7 +28,7 @@ TEST(ConvertToBgrx, PutsEachOrderInBlueGreenRedOrder) {
     for (int i = 0; i < 3; ++i) source.insert(source.end(), c.source.begin(), c.source.end());
     std::vector<uint8_t> target(source.size(), 0);
     convertToBgrx(source.data(), target.data(), 3, c.order);
-    for (int i = 0; i < 3; ++i) {
+    for (std::ptrdiff_t i = 0; i < 3; ++i) {
       EXPECT_EQ(std::vector<uint8_t>(target.begin() + i * 4, target.begin() + i * 4 + 4),
                 std::vector<uint8_t>(c.expected.begin(), c.expected.end()))
           << "order " << static_cast<int>(c.order) << " pixel " << i;
