@@ -1,15 +1,18 @@
-"""deskhand's figures on a wlroots compositor beside X11, measured in one run.
+"""deskhand's figures on the Wayland compositors beside X11, measured in one run.
 
     /usr/bin/python3 bench/deskhand_wayland_figures.py [path/to/deskhand] [--shots N] [--events N]
 
-Starts a private 1920 x 1080 Xvfb desktop and a headless sway (HEADLESS-1 at 1920 x 1080,
-HEADLESS-2 beside it), each showing gtk3-widget-factory on its 1920 x 1080 screen, and times
-deskhand's `screenshot` scaled to 1456 x 819 end to end (request written to response line read:
-capture, scale, JPEG at quality 75, base64) on each, alternating. On sway it then times input
-into a GTK window that stamps every event it receives with CLOCK_MONOTONIC: a one-character
-`type` (request written to GTK's key press) and a `click` (request written to GTK's button
-press; the action moves the pointer and waits its 50 ms settle before pressing, so 50 ms of the
-figure is that wait). Prints medians with p90 and the range.
+One desktop at a time: a private 1920 x 1080 Xvfb desktop, a headless sway (HEADLESS-1 at
+1920 x 1080, HEADLESS-2 beside it) and a headless mutter with PipeWire (one 1920 x 1080 virtual
+monitor), each showing gtk3-widget-factory on its 1920 x 1080 screen. On each it times deskhand's
+`screenshot` scaled to 1456 x 819 end to end (request written to response line read: capture,
+scale, JPEG at quality 75, base64) after one uncounted first capture. On sway and mutter it then
+times input into a full-screen GTK window that stamps every event it receives with
+CLOCK_MONOTONIC: a one-character `type` (request written to GTK's key press) and a `click`
+(request written to GTK's button press; the action moves the pointer and waits its 50 ms settle
+before pressing, so 50 ms of the figure is that wait). On mutter it also times the daemon's
+start to its first answer (the session with its streams is made and warmed up first). Prints
+medians with p90 and the range.
 """
 
 import argparse
@@ -27,6 +30,7 @@ E2E = os.path.join(HERE, "..", "tests", "e2e")
 sys.path.insert(0, E2E)
 
 from desktop import DEBIAN_PYTHON, Desktop  # noqa: E402
+from mutter_desktop import MutterDesktop  # noqa: E402
 from sway_desktop import SwayDesktop  # noqa: E402
 
 STAMPING_APP = r"""
@@ -45,6 +49,7 @@ w.connect("key-press-event", lambda _w, ev: say(key=ev.keyval) or False)
 e.connect("button-press-event", lambda _w, ev: say(button=ev.button) or False)
 w.connect("map-event", lambda *_: say(mapped=True) or False)
 w.connect("destroy", Gtk.main_quit)
+w.fullscreen()
 w.show_all()
 Gtk.main()
 """
@@ -94,9 +99,8 @@ def input_latency(desk, binary, events):
                 return message
 
     wait(lambda m: m.get("mapped"), timeout=20)
-    view = desk.wait_view(app.pid)
-    rect = view["rect"]
-    x, y = rect["x"] + rect["width"] / 2, rect["y"] + 20
+    time.sleep(0.5)  # full screen on the first display: the field fills it
+    x, y = 960, 20
     daemon = Daemon(binary, desk.env)
     daemon.ask({"action": "click", "x": x, "y": y})
     time.sleep(0.5)
@@ -116,6 +120,31 @@ def input_latency(desk, binary, events):
     return keys, clicks
 
 
+def screenshots(desk, binary, shots, env=None):
+    """The screenshot times with gtk3-widget-factory on the screen; it ends with them, leaving
+    the stage to the stamping window."""
+    factory = desk.start_app(["gtk3-widget-factory"])
+    time.sleep(2)
+    daemon = Daemon(binary, env or desk.env)
+    timed_shot(daemon)  # first capture of the process, not counted
+    times = [timed_shot(daemon) for _ in range(shots)]
+    daemon.close()
+    factory.terminate()
+    factory.wait(timeout=10)
+    return times
+
+
+def start_to_first_answer(desk, binary, runs=5):
+    times = []
+    for _ in range(runs):
+        started = time.monotonic()
+        daemon = Daemon(binary, desk.env)
+        daemon.ask({"action": "ping"})
+        times.append((time.monotonic() - started) * 1000)
+        daemon.close()
+    return times
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("deskhand", nargs="?", default="build/deskhand/deskhand")
@@ -124,30 +153,28 @@ def main():
     args = parser.parse_args()
     binary = os.path.abspath(args.deskhand)
 
-    with Desktop(width=1920, height=1080) as x11, SwayDesktop() as sway:
-        x11.start_app(["gtk3-widget-factory"])
-        factory = sway.start_app(["gtk3-widget-factory"])
-        sway.wait_view(factory.pid)
-        time.sleep(2)
+    times, latency = {}, {}
+    with Desktop(width=1920, height=1080) as x11:
         x11_env = {k: v for k, v in x11.env.items() if k != "WAYLAND_DISPLAY"}
-        daemons = {"X11 (Xvfb)": Daemon(binary, x11_env), "wlroots (sway, headless)": Daemon(binary, sway.env)}
-        times = {name: [] for name in daemons}
-        for daemon in daemons.values():
-            timed_shot(daemon)  # first capture of the process, not counted
-        for _ in range(args.shots):
-            for name, daemon in daemons.items():
-                times[name].append(timed_shot(daemon))
-        for daemon in daemons.values():
-            daemon.close()
-        sway.command("kill")  # the widget factory leaves the stage to the stamping window
-        keys, clicks = input_latency(sway, binary, args.events)
+        times["X11 (Xvfb)"] = screenshots(x11, binary, args.shots, x11_env)
+    with SwayDesktop() as sway:
+        times["wlroots (sway, headless)"] = screenshots(sway, binary, args.shots)
+        latency["sway"] = input_latency(sway, binary, args.events)
+    with MutterDesktop(monitors=(("Meta-0", 1920, 1080, 0, 0),)) as mutter:
+        times["GNOME (mutter, headless, PipeWire)"] = screenshots(mutter, binary, args.shots)
+        started = start_to_first_answer(mutter, binary)
+        latency["mutter"] = input_latency(mutter, binary, args.events)
 
-    print(f"| figure (ms, median (p90, range)) | n | value |")
+    print("| figure (ms, median (p90, range)) | n | value |")
     print("|---|---|---|")
     for name, values in times.items():
         print(f"| screenshot 1920x1080 -> 1456x819 end to end, {name} | {len(values)} | {summary(values)} |")
-    print(f"| type one character -> GTK key press, sway | {len(keys)} | {summary(keys)} |")
-    print(f"| click -> GTK button press (50 ms of it the settle wait), sway | {len(clicks)} | {summary(clicks)} |")
+    for name, (keys, clicks) in latency.items():
+        print(f"| type one character -> GTK key press, {name} | {len(keys)} | {summary(keys)} |")
+        print(f"| click -> GTK button press (50 ms of it the settle wait), {name} | {len(clicks)} | "
+              f"{summary(clicks)} |")
+    print(f"| daemon start -> first answer (session, streams, warm-up), mutter | {len(started)} | "
+          f"{summary(started)} |")
 
 
 if __name__ == "__main__":

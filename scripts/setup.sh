@@ -12,6 +12,7 @@ BUILD_PACKAGES=(
   libatspi2.0-dev libdbus-1-dev libglib2.0-dev
   libcli11-dev
   libwayland-dev libwayland-bin wayland-protocols libxkbcommon-dev xkb-data
+  libpipewire-0.3-dev
   # The macOS sources compiled for a Mac target against stand-in framework headers.
   clang libc++-14-dev libc++abi-14-dev
 )
@@ -31,6 +32,7 @@ DESKTOP_PACKAGES=(
   python3 python3-pyatspi python3-gi gir1.2-gtk-3.0 python3-pil
   libglib2.0-bin featherpad firefox-esr chromium libreoffice-writer libreoffice-gtk3
   sway util-linux dbus-bin
+  mutter pipewire pipewire-bin wireplumber
 )
 
 install_missing() {

@@ -183,10 +183,12 @@ class WaylandInputApp(ReportingWindow):
     """The reporting window of the Wayland tests (wayland_input_app.py): a field over a pad of
     one colour, boxes in surface coordinates (no Wayland client knows where its window is)."""
 
-    def __init__(self, desk, colour):
+    def __init__(self, desk, colour, monitor=None):
         hex_colour = "%02x%02x%02x" % colour
+        # With a monitor (GDK's number) the window fills it, full screen.
+        extra = [] if monitor is None else [str(monitor)]
         super().__init__(desk, [DEBIAN_PYTHON, WAYLAND_INPUT_APP, "#" + hex_colour,
-                                "deskhand-test-" + hex_colour])
+                                "deskhand-test-" + hex_colour] + extra)
         self.boxes = self.geometry()
 
 

@@ -104,6 +104,10 @@ class DeskhandOnSway(DaemonOnDesktop):
         daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
         right = app.wait_for(lambda m: m.get("kind") == "press")
         check(right["button"] == 3, f"right click arrived as {right}")
+        app.drain()
+        daemon.expect(request(action="click", x=x, y=y, modifiers=["shift", "ctrl"]), OK)
+        held = app.wait_for(lambda m: m.get("kind") == "press")
+        check(held["state"] == (1 | 4), f"a click with shift and ctrl held arrived as {held}")
 
     def test_typing_reads_back_exactly_and_shortcuts_work(self):
         desk, apps, daemon = self.desk, self.apps, self.daemon

@@ -1,8 +1,11 @@
 // The linux backend: X11 input through XTEST, the system clocks, and the X11 screen; or, on a
-// wlroots compositor, the wlroots backend (wayland/), chosen at start.
+// wlroots compositor, the wlroots backend (wayland/); or, on GNOME, the backend over mutter's
+// services (gnome/); chosen at start.
 #include <chrono>
 #include <memory>
 
+#include "deskhand/platform/linux/gnome/gnome_platform.h"
+#include "deskhand/platform/linux/gnome/gnome_session.h"
 #include "deskhand/platform/linux/guardian.h"
 #include "deskhand/platform/linux/session_kind.h"
 #include "deskhand/platform/linux/system_clock.h"
@@ -40,8 +43,10 @@ class LinuxPlatform final : public Platform {
   x11::X11Screen screen_;
 };
 
-// How long the start may spend finding out whether a Wayland compositor answers.
+// How long the start may spend finding out whether a Wayland compositor answers, and then
+// whether mutter's remote-desktop service is on the session bus.
 constexpr auto WAYLAND_PROBE_BUDGET = std::chrono::milliseconds(1500);
+constexpr auto MUTTER_PROBE_BUDGET = std::chrono::milliseconds(1000);
 
 std::unique_ptr<Platform> choosePlatform() {
   SessionFacts facts;
@@ -49,11 +54,15 @@ std::unique_ptr<Platform> choosePlatform() {
   std::unique_ptr<wayland::WaylandSession> session = wayland::WaylandSession::connect(
       std::chrono::steady_clock::now() + WAYLAND_PROBE_BUDGET, &facts.wlrootsGlobalsOffered, &facts.waylandDisplaySet);
   if (!session) facts.wlrootsGlobalsOffered = false;
-  // NOTE: mutter's remote-desktop service is not looked for until a GNOME backend exists; such a
-  // session is served by the X11 backend (XWayland windows only), as any other.
+  // Only a Wayland session without the wlroots protocols asks the bus (its probe connection is
+  // closed again before the choice is made).
+  if (facts.waylandDisplaySet && !facts.wlrootsGlobalsOffered) {
+    facts.mutterRemoteDesktopOffered =
+        gnome::remoteDesktopOffered(std::chrono::steady_clock::now() + MUTTER_PROBE_BUDGET);
+  }
   switch (chooseSessionKind(facts)) {
     case SessionKind::Wlroots: return wayland::makeWlrootsPlatform(std::move(session));
-    case SessionKind::Gnome:
+    case SessionKind::Gnome: return gnome::makeGnomePlatform();
     case SessionKind::X11: break;
   }
   // The X11 backend forks its guardian first, while the process has one thread: nothing of the

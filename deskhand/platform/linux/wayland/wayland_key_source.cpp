@@ -62,6 +62,17 @@ void WaylandKeySource::post(const KeyEvent& event) {
           for (const KeySymbol keysym : keysyms) keyboard.type(keysym);
           return;
         }
+        // A modifier key's own event (held around pointer actions) holds or lets go of that
+        // modifier; it has no key of the table.
+        if (const auto modifier = modifierFlagForKeyCode(event.keyCode)) {
+          const uint32_t mask = modifierMasks(keyboard.masks(), *modifier);
+          if (event.down) {
+            keyboard.holdModifiers(mask);
+          } else {
+            keyboard.releaseModifiers(mask);
+          }
+          return;
+        }
         const auto keysym = keysymForKeyCode(event.keyCode);
         if (event.down) {
           if (!keysym || !keyboard.press(*keysym, modifiers)) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deskhand/image/crop_scale.h"
+#include "deskhand/platform/linux/output_displays.h"
 #include "deskhand/platform/linux/wayland/capture_geometry.h"
 #include "deskhand/platform/linux/wayland/screencopy.h"
 
@@ -24,26 +25,23 @@ struct OutputDisplay {
   Display display;
 };
 
-// The outputs with a known size, as displays; the output at the layout's origin first (where the
-// platform has a main display, it is the first), then in the compositor's order.
+// The outputs with a known size, as displays, the main display first.
 std::vector<OutputDisplay> displaysOf(const WaylandSession& session) {
   std::vector<OutputDisplay> displays;
-  std::set<uint32_t> ids;
+  std::vector<std::string> names;
   for (const auto& output : session.outputs()) {
     if (output->width <= 0 || output->height <= 0) continue;
-    const std::string name = output->name.empty() ? "output-" + std::to_string(output->globalName) : output->name;
-    uint32_t id = displayIdForName(name);
-    while (!ids.insert(id).second) ++id;  // two names with one hash: later ones step aside
+    names.push_back(output->name.empty() ? "output-" + std::to_string(output->globalName) : output->name);
     Display display;
-    display.displayID = id;
     display.width = output->width;
     display.height = output->height;
     display.frame = Rect{static_cast<double>(output->x), static_cast<double>(output->y),
                          static_cast<double>(output->width), static_cast<double>(output->height)};
     displays.push_back(OutputDisplay{output.get(), display});
   }
-  std::stable_partition(displays.begin(), displays.end(),
-                        [](const OutputDisplay& d) { return d.display.frame.x == 0 && d.display.frame.y == 0; });
+  const std::vector<uint32_t> ids = displayIdsForNames(names);
+  for (size_t i = 0; i < displays.size(); ++i) displays[i].display.displayID = ids[i];
+  putMainDisplayFirst(displays, [](const OutputDisplay& d) -> const Display& { return d.display; });
   return displays;
 }
 
@@ -97,16 +95,6 @@ std::optional<Image> capture(WaylandSession* session, const CaptureRequest& requ
 }
 
 }  // namespace
-
-uint32_t displayIdForName(const std::string& outputName) {
-  // FNV-1a, 32 bits.
-  uint32_t hash = 2166136261u;
-  for (const unsigned char c : outputName) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return hash;
-}
 
 void WaylandScreen::queryShareableContent(ContentCompletion done) {
   auto shared = std::make_shared<ContentCompletion>(std::move(done));

@@ -22,8 +22,4 @@ class WaylandScreen final : public Screen {
   WaylandWorker& worker_;
 };
 
-// A display's id: a hash of its output's name, so it stays the same across queries (and across
-// runs) for as long as the output keeps its name.
-uint32_t displayIdForName(const std::string& outputName);
-
 }  // namespace deskhand::platform::linuxdesk::wayland
