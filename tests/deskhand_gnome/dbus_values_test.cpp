@@ -85,7 +85,8 @@ TEST(SelectionTransfer, TakesTheMimeTypeAndSerialOnly) {
 // GetCurrentState's answer: (u, a((ssss)a(siiddada{sv})a{sv}), a(iiduba(ssss)a{sv}), a{sv}).
 DbusMessagePtr currentState(uint32_t layoutMode) {
   DbusMessagePtr message(dbus_message_new(DBUS_MESSAGE_TYPE_METHOD_RETURN));
-  DBusMessageIter args, monitors, monitor, spec, modes, mode, scales, props, logicals, logical, specs, entry, variant;
+  DBusMessageIter args, monitors, monitor, identity, modes, mode, scales, props, logicals, logical, identities, entry,
+      variant;
   dbus_message_iter_init_append(message.get(), &args);
   const dbus_uint32_t serial = 1;
   dbus_message_iter_append_basic(&args, DBUS_TYPE_UINT32, &serial);
@@ -94,11 +95,11 @@ DbusMessagePtr currentState(uint32_t layoutMode) {
   const int sizes[][2] = {{1280, 720}, {1024, 768}};
   for (int i = 0; i < 2; ++i) {
     dbus_message_iter_open_container(&monitors, DBUS_TYPE_STRUCT, nullptr, &monitor);
-    dbus_message_iter_open_container(&monitor, DBUS_TYPE_STRUCT, nullptr, &spec);
+    dbus_message_iter_open_container(&monitor, DBUS_TYPE_STRUCT, nullptr, &identity);
     const char* vendor = "MetaProducts Inc.";
-    dbus_message_iter_append_basic(&spec, DBUS_TYPE_STRING, &names[i]);
-    for (int k = 0; k < 3; ++k) dbus_message_iter_append_basic(&spec, DBUS_TYPE_STRING, &vendor);
-    dbus_message_iter_close_container(&monitor, &spec);
+    dbus_message_iter_append_basic(&identity, DBUS_TYPE_STRING, &names[i]);
+    for (int k = 0; k < 3; ++k) dbus_message_iter_append_basic(&identity, DBUS_TYPE_STRING, &vendor);
+    dbus_message_iter_close_container(&monitor, &identity);
     dbus_message_iter_open_container(&monitor, DBUS_TYPE_ARRAY, "(siiddada{sv})", &modes);
     dbus_message_iter_open_container(&modes, DBUS_TYPE_STRUCT, nullptr, &mode);
     const char* id = "mode";
@@ -141,13 +142,13 @@ DbusMessagePtr currentState(uint32_t layoutMode) {
     dbus_message_iter_append_basic(&logical, DBUS_TYPE_DOUBLE, &scale);
     dbus_message_iter_append_basic(&logical, DBUS_TYPE_UINT32, &transform);
     dbus_message_iter_append_basic(&logical, DBUS_TYPE_BOOLEAN, &primary);
-    dbus_message_iter_open_container(&logical, DBUS_TYPE_ARRAY, "(ssss)", &specs);
-    dbus_message_iter_open_container(&specs, DBUS_TYPE_STRUCT, nullptr, &spec);
+    dbus_message_iter_open_container(&logical, DBUS_TYPE_ARRAY, "(ssss)", &identities);
+    dbus_message_iter_open_container(&identities, DBUS_TYPE_STRUCT, nullptr, &identity);
     const char* vendor = "v";
-    dbus_message_iter_append_basic(&spec, DBUS_TYPE_STRING, &names[i]);
-    for (int k = 0; k < 3; ++k) dbus_message_iter_append_basic(&spec, DBUS_TYPE_STRING, &vendor);
-    dbus_message_iter_close_container(&specs, &spec);
-    dbus_message_iter_close_container(&logical, &specs);
+    dbus_message_iter_append_basic(&identity, DBUS_TYPE_STRING, &names[i]);
+    for (int k = 0; k < 3; ++k) dbus_message_iter_append_basic(&identity, DBUS_TYPE_STRING, &vendor);
+    dbus_message_iter_close_container(&identities, &identity);
+    dbus_message_iter_close_container(&logical, &identities);
     dbus_message_iter_open_container(&logical, DBUS_TYPE_ARRAY, "{sv}", &props);
     dbus_message_iter_close_container(&logical, &props);
     dbus_message_iter_close_container(&logicals, &logical);

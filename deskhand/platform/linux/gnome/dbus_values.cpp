@@ -95,12 +95,12 @@ std::optional<PhysicalMonitor> readPhysicalMonitor(DBusMessageIter* it) {
   PhysicalMonitor monitor;
   bool ok = forEach(it, DBUS_TYPE_STRUCT, [&](DBusMessageIter* m) {
     // (ssss) connector, vendor, product, serial
-    bool spec = forEach(m, DBUS_TYPE_STRUCT, [&](DBusMessageIter* s) {
+    bool identity = forEach(m, DBUS_TYPE_STRUCT, [&](DBusMessageIter* s) {
       auto connector = readString(s);
       if (connector) monitor.connector = *connector;
       return connector.has_value();
     });
-    if (!spec) return false;
+    if (!identity) return false;
     // a(siiddada{sv}) modes
     return forEach(m, DBUS_TYPE_ARRAY, [&](DBusMessageIter* entry) {
       return forEach(entry, DBUS_TYPE_STRUCT, [&](DBusMessageIter* f) {
