@@ -6,8 +6,8 @@ One desktop at a time: a private 1920 x 1080 Xvfb desktop, a headless sway (HEAD
 1920 x 1080, HEADLESS-2 beside it) and a headless mutter with PipeWire (one 1920 x 1080 virtual
 monitor), each showing gtk3-widget-factory on its 1920 x 1080 screen. On each it times deskhand's
 `screenshot` scaled to 1456 x 819 end to end (request written to response line read: capture,
-scale, JPEG at quality 75, base64) after one uncounted first capture. On sway and mutter it then
-times input into a full-screen GTK window that stamps every event it receives with
+scale, JPEG at quality 75, base64) after one uncounted first capture. On each it then times
+input into a full-screen GTK window that stamps every event it receives with
 CLOCK_MONOTONIC: a one-character `type` (request written to GTK's key press) and a `click`
 (request written to GTK's button press; the action moves the pointer and waits its 50 ms settle
 before pressing, so 50 ms of the figure is that wait). On mutter it also times the daemon's
@@ -157,6 +157,7 @@ def main():
     with Desktop(width=1920, height=1080) as x11:
         x11_env = {k: v for k, v in x11.env.items() if k != "WAYLAND_DISPLAY"}
         times["X11 (Xvfb)"] = screenshots(x11, binary, args.shots, x11_env)
+        latency["X11"] = input_latency(x11, binary, args.events)
     with SwayDesktop() as sway:
         times["wlroots (sway, headless)"] = screenshots(sway, binary, args.shots)
         latency["sway"] = input_latency(sway, binary, args.events)

@@ -15,12 +15,6 @@ constexpr auto PASTE_JOB_TIMEOUT = PASTE_BUDGET + std::chrono::milliseconds(1000
 
 }  // namespace
 
-bool usLayoutHas(KeySymbol keysym) {
-  // Compiled once per process: the layout data do not change while the daemon runs.
-  static const std::optional<wayland::UsLayout> layout = wayland::UsLayout::compile();
-  return layout && layout->strokeFor(keysym).has_value();
-}
-
 GnomeKeySource::GnomeKeySource(GnomeEvents& events) : events_(events) {}
 
 GnomeKeySource::~GnomeKeySource() {

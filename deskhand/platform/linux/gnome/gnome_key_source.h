@@ -35,8 +35,4 @@ class GnomeKeySource final : public KeySource {
   size_t nextCharacter_ = 0;
 };
 
-// Whether the US layout, which mutter's keysym calls are matched against, has a key for
-// `keysym` (its first two levels).
-bool usLayoutHas(KeySymbol keysym);
-
 }  // namespace deskhand::platform::linuxdesk::gnome

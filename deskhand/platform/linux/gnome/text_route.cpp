@@ -1,26 +1,19 @@
 #include "deskhand/platform/linux/gnome/text_route.h"
 
 #include <algorithm>
+#include <optional>
+
+#include <utf8proc.h>
+
+#include "deskhand/platform/linux/wayland/keymap_text.h"
 
 namespace deskhand::platform::linuxdesk::gnome {
 namespace {
 
 void appendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xc0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xe0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (cp & 0x3f));
-  }
+  utf8proc_uint8_t bytes[4];
+  const utf8proc_ssize_t length = utf8proc_encode_char(static_cast<utf8proc_int32_t>(cp), bytes);
+  out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
 }
 
 }  // namespace
@@ -60,6 +53,12 @@ std::vector<TextStep> planText(const std::vector<std::u16string>& characters,
     steps.back().utf8 += utf8Of(characters[i]);
   }
   return steps;
+}
+
+bool usLayoutHas(KeySymbol keysym) {
+  // Compiled once per process: the layout data do not change while the daemon runs.
+  static const std::optional<wayland::UsLayout> layout = wayland::UsLayout::compile();
+  return layout && layout->strokeFor(keysym).has_value();
 }
 
 }  // namespace deskhand::platform::linuxdesk::gnome

@@ -34,4 +34,8 @@ std::vector<TextStep> planText(const std::vector<std::u16string>& characters,
 // UTF-8 of `utf16`; unpaired surrogates are left out.
 std::string utf8Of(const std::u16string& utf16);
 
+// Whether the US layout, which mutter's keysym calls are matched against, has a key for
+// `keysym` (its first two levels).
+bool usLayoutHas(KeySymbol keysym);
+
 }  // namespace deskhand::platform::linuxdesk::gnome
