@@ -128,8 +128,36 @@ InterfaceSet AtspiAccessibility::readInterfaces(AtspiAccessible* object) {
   return interfaces;
 }
 
+std::optional<bool> AtspiAccessibility::readOwnAction(AtspiAccessible* object) {
+  // More actions than toolkits give every element alike: one of them is its own.
+  constexpr gint MAX_SHARED_ACTIONS = 3;
+  const GObjectPtr<AtspiAction> action(atspi_accessible_get_action_iface(object));
+  if (!action) return std::nullopt;
+  auto ticket = session_.begin(object);
+  if (!ticket) return std::nullopt;
+  GError* error = nullptr;
+  const gint count = atspi_action_get_n_actions(action.get(), &error);
+  if (!session_.end(*ticket, error)) return std::nullopt;
+  if (count > MAX_SHARED_ACTIONS) return true;
+  for (gint i = 0; i < count; ++i) {
+    auto nameTicket = session_.begin(object);
+    if (!nameTicket) return std::nullopt;
+    const GCharPtr name(atspi_action_get_action_name(action.get(), i, &error));
+    if (!session_.end(*nameTicket, error) || !name) return std::nullopt;
+    if (isOwnAction(name.get())) return true;
+  }
+  return false;
+}
+
 AttributeResult AtspiAccessibility::role(Element& element) {
   if (element.application) return success(TextValue{std::string(APPLICATION_ROLE)});
+  // One of a very wide list that is not on screen is left out here, as an element of no known
+  // role, with its subtree.
+  if (element.listedUnseen) {
+    if (auto states = readStates(element.object.get()); states && isLeftOutByStates(*states)) {
+      return failure(AX_CANNOT_COMPLETE);
+    }
+  }
   auto atspiRole = readRole(element.object.get());
   if (!atspiRole) return failure(AX_CANNOT_COMPLETE);
   StateBits states = readStates(element.object.get()).value_or(0);
@@ -279,9 +307,12 @@ std::optional<AtspiAccessibility::ChildList> AtspiAccessibility::listChildren(El
 
 std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
   AtspiAccessible* object = elements_[handle].object.get();
-  auto atspiRole = readRole(object);
   auto states = readStates(object);
-  if (!atspiRole || !states) return std::nullopt;
+  if (!states) return std::nullopt;
+  // The states come first: an element they leave out needs nothing more.
+  if (isLeftOutByStates(*states)) return basicFacts(0, *states, InterfaceSet{});
+  auto atspiRole = readRole(object);
+  if (!atspiRole) return std::nullopt;
   ElementFacts facts = basicFacts(*atspiRole, *states, readInterfaces(object));
   auto nonEmpty = [&](gchar* (*read)(AtspiAccessible*, GError**)) {
     AttributeResult text = this->text(elements_[handle], read);
@@ -291,6 +322,7 @@ std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle han
   facts.named = nonEmpty(readName);
   facts.described = nonEmpty(readDescription);
   facts.extents = readReportedBox(elements_[handle]);
+  if (placementNeedsActionNames(facts)) facts.ownAction = readOwnAction(object);
   return facts;
 }
 
@@ -304,6 +336,7 @@ void AtspiAccessibility::placeChildren(const std::vector<ElementHandle>& childre
     if (placement == ChildPlacement::inPlaceOfItsChildren && levels > 0 && opened.insert(child).second) {
       if (auto grandchildren = listChildren(child)) {
         if (grandchildren->wide) {
+          for (ElementHandle unseen : grandchildren->children) elements_[unseen].listedUnseen = true;
           placed.insert(placed.end(), grandchildren->children.begin(), grandchildren->children.end());
         } else {
           placeChildren(grandchildren->children, levels - 1, opened, placed);
@@ -326,6 +359,9 @@ AttributeResult AtspiAccessibility::children(ElementHandle handle) {
     // The application's windows are listed as they are, and so are wide lists and lists the
     // walk drops.
     list.elements = std::move(children->children);
+    if (children->wide) {
+      for (ElementHandle unseen : list.elements) elements_[unseen].listedUnseen = true;
+    }
   } else {
     std::unordered_set<ElementHandle> opened{handle};
     placeChildren(children->children, MAX_LAYOUT_LEVELS, opened, list.elements);

@@ -51,6 +51,7 @@ class AtspiAccessibility final : public Accessibility {
     ElementHandle applicationElement = 0;
     ElementHandle window = 0;
     int64_t walkLevel = -1;  // where the walk meets it in a list; -1 until listed
+    bool listedUnseen = false;  // listed in a very wide list, without a look at its facts
   };
   struct Application {
     int32_t pid = 0;
@@ -72,6 +73,8 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<uint32_t> readRole(AtspiAccessible* object);
   std::optional<StateBits> readStates(AtspiAccessible* object);
   InterfaceSet readInterfaces(AtspiAccessible* object);
+  // Whether one of its actions is its own (element_rules.h); nothing when they cannot be read.
+  std::optional<bool> readOwnAction(AtspiAccessible* object);
   std::optional<ScreenBox> readReportedBox(Element& element);
   // The box on the screen (box_mapping.h).
   std::optional<ScreenBox> readBox(Element& element);

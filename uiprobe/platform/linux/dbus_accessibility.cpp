@@ -38,23 +38,19 @@ bool embedsChildren(const ElementRecord& record) {
   return record.properties.value && record.properties.value->childCount.value_or(0) > 0;
 }
 
-// The facts the child list's rules decide from; nothing when the element did not answer.
+// The facts the child list's rules decide from; nothing when the element did not answer. The
+// states come first: an element they leave out needs nothing more.
 std::optional<ElementFacts> placementFacts(dbus::DbusElementReader& reader, ElementHandle handle) {
+  const ElementRecord& record = *reader.require(handle, Fact::states);
+  if (!record.states.value) return std::nullopt;
+  if (isLeftOutByStates(*record.states.value)) return dbus::placementFacts(record);
   reader.require(handle, Fact::role);
-  reader.require(handle, Fact::states);
   reader.require(handle, Fact::interfaces);
-  const ElementRecord& record = *reader.require(handle, Fact::properties);
-  if (!record.role.value || !record.states.value) return std::nullopt;
-  ElementFacts facts = basicFacts(*record.role.value, *record.states.value, interfacesOf(record));
-  if (record.properties.value) {
-    facts.named = !record.properties.value->name.value_or("").empty();
-    facts.described = !record.properties.value->description.value_or("").empty();
-  }
-  if (readsExtents(facts.states, facts.interfaces)) {
-    reader.require(handle, Fact::extents);
-    if (const auto& e = record.extents.value) facts.extents = screenBox(facts.states, e->x, e->y, e->width, e->height);
-  }
-  return facts;
+  reader.require(handle, Fact::properties);
+  if (!record.role.value) return std::nullopt;
+  if (readsExtents(*record.states.value, interfacesOf(record))) reader.require(handle, Fact::extents);
+  if (placementNeedsActionNames(dbus::placementFacts(record))) reader.require(handle, Fact::actions);
+  return dbus::placementFacts(record);
 }
 
 // How deep containers only there for layout are opened in place of their children.
@@ -167,6 +163,12 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
   auto need = [&](Fact fact) -> const ElementRecord& { return *reader.require(local, fact); };
 
   if (attribute == "AXRole") {
+    // A child of a very wide container is listed without a look at it: one that is not on
+    // screen is left out here, as an element of no known role, with its subtree.
+    if (reader.isMetByIndex(local) && need(Fact::states).states.value &&
+        isLeftOutByStates(*need(Fact::states).states.value)) {
+      return failure(AX_CANNOT_COMPLETE);
+    }
     need(Fact::states);
     need(Fact::interfaces);
     const ElementRecord& record = need(Fact::role);

@@ -4,8 +4,9 @@
 // The walk is depth first and reads one attribute at a time; answering each with a blocking
 // round trip leaves the application idle most of the time. This reader instead keeps a window
 // of calls in flight, ordered as the walk will ask: when an element's children are known, their
-// role, states, interfaces and properties are queued, then (once those tell what the element is)
-// its extents, value or text and its own children. Nothing is fetched below the deepest level the
+// states are queued, then for those on screen their role, interfaces and properties, then (once
+// those tell what the element is) its extents, value or text and its own children. An element
+// that is not on screen costs one call: its parent's child list leaves it out. Nothing is fetched below the deepest level the
 // walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an
 // element whose role the walk skips.
 //
@@ -52,6 +53,7 @@ enum class Fact : uint8_t {
   states,
   interfaces,
   properties,
+  actions,
   extents,
   value,
   textLength,
@@ -80,6 +82,10 @@ struct ElementRecord {
   // Read one property at a time: the Gets still unanswered, and whether any gave a value.
   uint8_t propertiesAwaited = 0;
   bool anyPropertyArrived = false;
+  // Whether its actions include one of its own (element_rules.h): the action count, then the
+  // name of each; the names still unanswered.
+  Fetched<bool> ownAction;
+  uint8_t actionNamesAwaited = 0;
   Fetched<Extents> extents;
   Fetched<double> value;
   Fetched<int32_t> textLength;  // in code points
@@ -88,6 +94,9 @@ struct ElementRecord {
 };
 
 FetchState& stateOf(ElementRecord& record, Fact fact);
+
+// What the child list's rules decide from, as far as the record knows it.
+ElementFacts placementFacts(const ElementRecord& record);
 
 // The application's toolkit as its org.a11y.atspi.Application object names it, read with one Get
 // per property; empty fields for what it does not answer by the deadline.
@@ -142,10 +151,15 @@ class DbusElementReader {
   void noteWalkDepth(int32_t depth);
   bool isAhead(int32_t depth) const;
   bool isSkippedByWalk(const ElementRecord& record) const;
+  // Whether its states leave it out of its parent's child list, so nothing more of it is read.
+  bool isLeftOut(const ElementRecord& record) const;
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
   // The Accessible properties one Get each (see PropertyReading).
   void requestEachProperty(ElementHandle handle, bool urgent);
   void storeProperty(ElementHandle handle, std::size_t property, DBusMessage* reply);
+  // The action count arrived: asks for the names, or decides without them.
+  void storeActionCount(ElementHandle handle, DBusMessage* reply);
+  void storeActionName(ElementHandle handle, DBusMessage* reply);
   // What a fact's arrival lets the reader ask next.
   void afterStore(ElementHandle handle, Fact fact);
 

@@ -43,6 +43,7 @@ inline constexpr const char* ATSPI_ACCESSIBLE = "org.a11y.atspi.Accessible";
 inline constexpr const char* ATSPI_COMPONENT = "org.a11y.atspi.Component";
 inline constexpr const char* ATSPI_TEXT = "org.a11y.atspi.Text";
 inline constexpr const char* ATSPI_VALUE = "org.a11y.atspi.Value";
+inline constexpr const char* ATSPI_ACTION = "org.a11y.atspi.Action";
 inline constexpr const char* ATSPI_APPLICATION = "org.a11y.atspi.Application";
 inline constexpr const char* ATSPI_ROOT_PATH = "/org/a11y/atspi/accessible/root";
 inline constexpr const char* ATSPI_NULL_PATH = "/org/a11y/atspi/null";
