@@ -467,10 +467,101 @@ TEST_F(LinuxDbusReader, AFailedOrMisshapenReplyLeavesOnlyItsOwnFactsAbsent) {
         case Fact::textLength: present = record.textLength.value.has_value(); break;
         case Fact::text: present = record.text.value.has_value(); break;
         case Fact::children: present = record.children.value.has_value(); break;
-        case Fact::location: present = true; break;
+        case Fact::location:
+        case Fact::actions: present = true; break;
       }
       EXPECT_EQ(present, !expectAbsent) << "fact " << int(fact);
     }
+  }
+}
+
+TEST_F(LinuxDbusReader, AChildNotOnScreenCostsOnlyItsStates) {
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", {"/menu", "/ok", "/focused"}));
+  FakeAccessible menu = element(ATSPI_ROLE_MENU, "File", {"/menu/open"});
+  menu.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};  // a closed menu's popup
+  peer.set("/menu", menu);
+  peer.set("/menu/open", element(ATSPI_ROLE_MENU_ITEM, "Open"));
+  peer.set("/ok", element(ATSPI_ROLE_PUSH_BUTTON, "OK"));
+  FakeAccessible focused = element(ATSPI_ROLE_ENTRY, "Hidden but focused");
+  focused.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_FOCUSED};
+  peer.set("/focused", focused);
+  startReading();
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  read(windows[0], Fact::role);
+  const std::vector<ElementHandle> children = childrenOf(windows[0]);
+  ASSERT_EQ(children.size(), 3u);
+  // The walk reads its way past both siblings; the reader keeps reading ahead meanwhile.
+  for (ElementHandle child : {children[1], children[2]}) {
+    read(child, Fact::role);
+    read(child, Fact::properties);
+    read(child, Fact::extents);
+    childrenOf(child);
+  }
+  EXPECT_TRUE(isLeftOutByStates(*read(children[0], Fact::states).states.value));
+  EXPECT_EQ(peer.callCount("/menu", "GetState"), 1);
+  for (const char* method : {"GetRole", "GetInterfaces", "GetAll", "GetExtents", "GetChildren"}) {
+    EXPECT_EQ(peer.callCount("/menu", method), 0) << method;
+  }
+  EXPECT_EQ(peer.callCount("/menu/open", "GetState"), 0);
+  // The focused element is read in full, on screen or not.
+  EXPECT_EQ(peer.callCount("/focused", "GetRole"), 1);
+  EXPECT_EQ(peer.callCount("/focused", "GetAll"), 1);
+}
+
+TEST_F(LinuxDbusReader, ActionNamesAreReadOnlyWhereTheyDecideAContainersPlace) {
+  struct Case {
+    const char* path;
+    uint32_t role;
+    std::vector<std::string> actions;
+    std::optional<double> misreportedCount;
+    std::optional<bool> ownAction;  // absent: the names are never asked for
+  };
+  const Case cases[] = {
+      {"/shared", ATSPI_ROLE_PANEL, {"doDefault", "showContextMenu"}, std::nullopt, false},
+      {"/ancestor", ATSPI_ROLE_SECTION, {"clickAncestor"}, std::nullopt, false},
+      {"/none", ATSPI_ROLE_FILLER, {}, std::nullopt, false},
+      {"/click", ATSPI_ROLE_SECTION, {"doDefault", "click"}, std::nullopt, true},
+      {"/many", ATSPI_ROLE_PANEL, {"a", "b", "c", "d"}, std::nullopt, true},
+      {"/nan", ATSPI_ROLE_PANEL, {"doDefault"}, std::numeric_limits<double>::quiet_NaN(), true},
+      {"/huge", ATSPI_ROLE_PANEL, {"doDefault"}, 1e12, true},
+      {"/button", ATSPI_ROLE_PUSH_BUTTON, {"doDefault"}, std::nullopt, std::nullopt},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    FakeAccessible object = element(c.role, "");
+    object.interfaces.push_back("org.a11y.atspi.Action");
+    object.actions = c.actions;
+    object.misreportedActionCount = c.misreportedCount;
+    object.extents = {0, 0, 10, 10};
+    peer.set(c.path, object);
+    paths.push_back(c.path);
+  }
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", paths));
+  startReading();
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  read(windows[0], Fact::role);
+  const std::vector<ElementHandle> children = childrenOf(windows[0]);
+  ASSERT_EQ(children.size(), std::size(cases));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.path);
+    read(children[i], Fact::role);
+    read(children[i], Fact::properties);
+    read(children[i], Fact::extents);
+    childrenOf(children[i]);
+    if (!c.ownAction) {
+      EXPECT_EQ(peer.callCount(c.path, "Get"), 0);
+      EXPECT_EQ(peer.callCount(c.path, "GetName"), 0);
+      continue;
+    }
+    EXPECT_EQ(read(children[i], Fact::actions).ownAction.value, c.ownAction);
+    EXPECT_LE(peer.callCount(c.path, "GetName"), int(c.actions.size()));
   }
 }
 

@@ -384,8 +384,11 @@ void DbusElementReader::storeActionCount(ElementHandle handle, DBusMessage* repl
   const std::optional<double> count = readVariantNumber(reply);
   // Unknown counts as acting; so do more actions than any toolkit gives every element alike.
   std::optional<bool> known;
-  if (count && *count <= 0) known = false;
-  if (!count || *count > double(MAX_SHARED_ACTIONS)) known = true;
+  if (!count || !(*count <= double(MAX_SHARED_ACTIONS))) {  // NaN too
+    known = true;
+  } else if (*count < 1) {
+    known = false;
+  }
   DbusPipeline* pipeline = pipelineFor(element);
   if (!known && pipeline) {
     const std::string destination = element.viaBus ? element.ref.busName : std::string();
