@@ -33,15 +33,6 @@ class Chromium(RealAppChecks, unittest.TestCase):
     FIELD = NAME_FIELD
     CHECK_BOX = {"role": "AXCheckBox", "name": "I agree"}
     TYPED_FIELD = NAME_FIELD
-    # The page's form lies below Chromium's web area, which the default snapshot does not reach
-    # yet; typing itself reads back exactly through AT-SPI.
-    _PAGE = "the page's form is not within the default snapshot"
-    NOT_YET = {
-        "test_default_snapshot_shows_the_main_controls": _PAGE,
-        "test_check_box_click_at_its_centre_toggles_it": _PAGE,
-        "test_field_clicked_into_is_the_focused_node": _PAGE,
-        "test_typed_mixed_text_reads_back_exactly": _PAGE,
-    }
 
 
 if __name__ == "__main__":
