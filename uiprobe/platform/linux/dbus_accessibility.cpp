@@ -11,6 +11,7 @@
 #include "uiprobe/platform/linux/role_map.h"
 #include "uiprobe/platform/linux/safe_calls.h"
 #include "uiprobe/platform/linux/wayland_boxes.h"
+#include "uiprobe/platform/linux/wayland_session.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -195,9 +196,9 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     const dbus::Extents& e = *record.extents.value;
     std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
     if (box) {
-      if (sway_ && sway_->isWayland()) {
-        const WaylandPlacement& placement = waylandPlacementOf(application);
-        box = mapToScreen(*box, placement.extents, placement.windowOrigin);
+      const WaylandPlacement* wayland = sway_ && sway_->isWayland() ? &waylandPlacementOf(application) : nullptr;
+      if (wayland && !wayland->asOnX11) {
+        box = mapToScreen(*box, wayland->extents, wayland->windowOrigin);
       } else {
         box = placedBox(application, local, *box);
       }
@@ -267,11 +268,9 @@ const DbusAccessibility::WaylandPlacement& DbusAccessibility::waylandPlacementOf
   const int32_t pid = application.pid;
   dbus::DbusElementReader& reader = *application.reader;
   const std::optional<std::vector<SwayView>>& views = sway_->views();
-  // In a Wayland session every client is a Wayland one unless the compositor says it is an X
-  // client; without the compositor's word its boxes cannot be placed.
-  if (!views || isNativeWaylandClient(*views, pid) || !viewCorner(*views, pid)) {
-    toolkit.displayServer = DisplayServer::wayland;
-  }
+  // Without sway's word (GNOME, KWin) only XWayland tells: its clients know their place.
+  toolkit.displayServer = displayServerInWaylandSession(views, pid, !views && windowOrigins_.showsWindowOf(pid));
+  placement.asOnX11 = !views && toolkit.displayServer == DisplayServer::x11;
   placement.extents = extentsOriginOf(toolkit);
   if (placement.extents == ExtentsOrigin::screen || !views) return placement;
   const std::optional<ScreenPoint> corner = viewCorner(*views, pid);
