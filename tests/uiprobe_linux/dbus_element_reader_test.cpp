@@ -511,6 +511,85 @@ TEST_F(LinuxDbusReader, AChildNotOnScreenCostsOnlyItsStates) {
   EXPECT_EQ(peer.callCount("/focused", "GetAll"), 1);
 }
 
+TEST_F(LinuxDbusReader, ThePathDownToTheFocusedElementIsKnownOffScreenToo) {
+  // A form scrolled out of view around the focused field, beside a section scrolled out too.
+  FakeAccessible application = element(ATSPI_ROLE_APPLICATION, "browser", {"/win"});
+  application.focusedMatch = "/field";
+  peer.set(FAKE_ROOT_PATH, application);
+  FakeAccessible window = element(ATSPI_ROLE_FRAME, "Page", {"/form", "/other"});
+  window.parent = FAKE_ROOT_PATH;
+  peer.set("/win", window);
+  const std::vector<uint32_t> scrolledAway = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};
+  FakeAccessible form = element(ATSPI_ROLE_FORM, "", {"/field"});
+  form.states = scrolledAway;
+  form.parent = "/win";
+  peer.set("/form", form);
+  FakeAccessible other = element(ATSPI_ROLE_SECTION, "", {});
+  other.states = scrolledAway;
+  other.parent = "/win";
+  peer.set("/other", other);
+  FakeAccessible field = element(ATSPI_ROLE_ENTRY, "Your name");
+  field.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE, ATSPI_STATE_FOCUSED};
+  field.parent = "/form";
+  peer.set("/field", field);
+  startReading();
+  reader->lookUpFocusPath();
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  const std::vector<ElementHandle> children = childrenOf(windows[0]);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_TRUE(reader->holdsFocus(windows[0]));
+  EXPECT_TRUE(reader->holdsFocus(children[0]));
+  EXPECT_FALSE(reader->holdsFocus(children[1]));
+  EXPECT_TRUE(reader->holdsFocus(childrenOf(children[0]).at(0)));
+  EXPECT_EQ(peer.callCount(FAKE_ROOT_PATH, "GetMatches"), 1);
+  // The climb stops at the application: it never asks above it.
+  EXPECT_EQ(peer.callCount(FAKE_ROOT_PATH, "Get"), 0);
+}
+
+TEST_F(LinuxDbusReader, AFocusLookupThatFailsOrLoopsLeavesNoPath) {
+  struct Case {
+    const char* what;
+    Answer getMatches;
+    std::string focusedMatch;
+    std::string fieldParent;  // the focused element's parent
+  };
+  const Case cases[] = {
+      {"no Collection", Answer::withError, "/field", "/win"},
+      {"a misshapen answer", Answer::withWrongSignature, "/field", "/win"},
+      {"nothing focused", Answer::normally, "", "/win"},
+      {"a parent chain that loops", Answer::normally, "/field", "/field"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeAtspiPeer scripted;
+    FakeAccessible application = element(ATSPI_ROLE_APPLICATION, "browser", {"/win"});
+    application.focusedMatch = c.focusedMatch;
+    application.answers["GetMatches"] = c.getMatches;
+    scripted.set(FAKE_ROOT_PATH, application);
+    FakeAccessible window = element(ATSPI_ROLE_FRAME, "Page", {"/field"});
+    scripted.set("/win", window);
+    FakeAccessible field = element(ATSPI_ROLE_ENTRY, "Your name");
+    field.parent = c.fieldParent;
+    scripted.set("/field", field);
+    std::unique_ptr<DbusConnection> connection = DbusConnection::open(scripted.address());
+    ASSERT_TRUE(connection);
+    auto pipeline = std::make_unique<DbusPipeline>(std::move(connection),
+                                                   DbusPipeline::Limits{.maxInFlight = 24, .callTimeoutNs = 100 * MS},
+                                                   steadyNanos);
+    DbusElementReader focusReader(std::move(pipeline), nullptr, scripted.applicationBusName(), steadyNanos() + 2000 * MS,
+                                  PropertyReading::oneCall);
+    focusReader.lookUpFocusPath();
+    const ElementRecord* root = focusReader.require(focusReader.applicationRoot(), Fact::children);
+    ASSERT_TRUE(root && root->children.value && root->children.value->size() == 1u);
+    const ElementHandle win = root->children.value->at(0);
+    // The window is never reached: no path, or one that ends where it loops.
+    EXPECT_FALSE(focusReader.holdsFocus(win));
+    EXPECT_LE(scripted.callCount("/field", "Get"), 1);
+  }
+}
+
 TEST_F(LinuxDbusReader, ActionNamesAreReadOnlyWhereTheyDecideAContainersPlace) {
   struct Case {
     const char* path;

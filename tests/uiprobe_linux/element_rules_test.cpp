@@ -28,8 +28,10 @@ const InterfaceSet VALUE{true, false, false, true, false};
 const InterfaceSet ACTION{true, false, false, false, true};
 
 ElementFacts facts(uint32_t role, StateBits states, InterfaceSet interfaces, bool named, bool described,
-                   std::optional<ScreenBox> extents, std::optional<bool> ownAction = std::nullopt) {
+                   std::optional<ScreenBox> extents, std::optional<bool> ownAction = std::nullopt,
+                   bool holdsFocus = false) {
   ElementFacts facts = basicFacts(role, states, interfaces);
+  facts.holdsFocus = holdsFocus;
   facts.named = named;
   facts.described = described;
   facts.extents = extents;
@@ -123,6 +125,15 @@ TEST(ElementRules, WhereAChildGoesInItsParentsList) {
       {"a zero-size button", facts(ATSPI_ROLE_PUSH_BUTTON, SHOWN, COMPONENT, true, false, empty), P::leftOut},
       {"a line 0 high", facts(ATSPI_ROLE_PUSH_BUTTON, SHOWN, COMPONENT, true, false, ScreenBox{0, 0, 30, 0}), P::shown},
       {"the focused entry, not showing", facts(ATSPI_ROLE_ENTRY, focused, EDITABLE, false, false, std::nullopt), P::shown},
+      {"a form scrolled out of view around the focus",
+       facts(ATSPI_ROLE_FORM, hidden, COMPONENT, false, false, box, std::nullopt, true),
+       P::shown},
+      {"a layout box scrolled out of view around the focus",
+       facts(ATSPI_ROLE_SECTION, hidden, COMPONENT, false, false, box, std::nullopt, true),
+       P::inPlaceOfItsChildren},
+      {"a zero-size box around the focus",
+       facts(ATSPI_ROLE_PANEL, SHOWN, COMPONENT, true, false, empty, std::nullopt, true),
+       P::shown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

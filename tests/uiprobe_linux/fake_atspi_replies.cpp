@@ -12,6 +12,7 @@ constexpr const char* COMPONENT = "org.a11y.atspi.Component";
 constexpr const char* TEXT = "org.a11y.atspi.Text";
 constexpr const char* VALUE = "org.a11y.atspi.Value";
 constexpr const char* ACTION = "org.a11y.atspi.Action";
+constexpr const char* COLLECTION = "org.a11y.atspi.Collection";
 constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
 
 OwnedMessage methodReturn(DBusMessage* call) { return OwnedMessage(dbus_message_new_method_return(call)); }
@@ -128,6 +129,13 @@ OwnedMessage accessibleReply(DBusMessage* call, const FakeAccessible& object, co
       dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT32, &value);
     }
     dbus_message_iter_close_container(&iter, &fields);
+  } else if (isCall(call, COLLECTION, "GetMatches", "(aiia{ss}iaiiasib)uib")) {
+    reply = methodReturn(call);
+    dbus_message_iter_init_append(reply.get(), &iter);
+    DBusMessageIter refs;
+    dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(so)", &refs);
+    if (!object.focusedMatch.empty()) appendObjectRef(&refs, busName, object.focusedMatch);
+    dbus_message_iter_close_container(&iter, &refs);
   } else if (isCall(call, ACTION, "GetName", "i")) {
     dbus_int32_t index = 0;
     dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
@@ -149,7 +157,7 @@ OwnedMessage accessibleReply(DBusMessage* call, const FakeAccessible& object, co
   return reply;
 }
 
-OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
+OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object, const std::string& busName) {
   const char* interface = nullptr;
   const char* property = nullptr;
   DBusMessageIter iter;
@@ -185,6 +193,11 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
     appendVariant(&iter, DBUS_TYPE_DOUBLE, "d", object.value);
   } else if (wanted == std::string(ACCESSIBLE) + ".ChildCount") {
     appendVariant(&iter, DBUS_TYPE_INT32, "i", dbus_int32_t(childCountOf(object)));
+  } else if (wanted == std::string(ACCESSIBLE) + ".Parent") {
+    DBusMessageIter variant;
+    dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "(so)", &variant);
+    appendObjectRef(&variant, busName, object.parent.empty() ? FAKE_NULL_PATH : object.parent);
+    dbus_message_iter_close_container(&iter, &variant);
   } else if (wanted == std::string(ACCESSIBLE) + ".Name") {
     appendVariant(&iter, DBUS_TYPE_STRING, "s", object.name.c_str());
   } else if (wanted == std::string(ACCESSIBLE) + ".Description") {
@@ -206,7 +219,7 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
 OwnedMessage normalReply(DBusMessage* call, const FakeAccessible* object, const std::string& busName) {
   if (object == nullptr) return errorReply(call, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
   if (OwnedMessage reply = accessibleReply(call, *object, busName)) return reply;
-  if (OwnedMessage reply = propertiesReply(call, *object)) return reply;
+  if (OwnedMessage reply = propertiesReply(call, *object, busName)) return reply;
   return errorReply(call, DBUS_ERROR_INVALID_ARGS, "no such method, or arguments of other types");
 }
 

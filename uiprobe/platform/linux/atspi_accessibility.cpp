@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "uiprobe/platform/linux/safe_calls.h"
+
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
@@ -53,6 +55,7 @@ ElementHandle AtspiAccessibility::applicationElement(int32_t pid) {
   if (application && !applications_.count(handle)) {
     ToolkitFacts toolkit = session_.toolkitOf(*application);
     applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}});
+    if (looksUpFocusPath(toolkit)) readFocusPath(application->root.get());
   }
   return handle;
 }
@@ -305,12 +308,55 @@ std::optional<AtspiAccessibility::ChildList> AtspiAccessibility::listChildren(El
   return list;
 }
 
+void AtspiAccessibility::readFocusPath(AtspiAccessible* root) {
+  constexpr std::size_t MAX_FOCUS_PATH = 256;
+  const GObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
+  if (!collection) return;
+  GArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
+  const AtspiStateType focused = ATSPI_STATE_FOCUSED;
+  g_array_append_val(states.get(), focused);
+  const GObjectPtr<AtspiStateSet> set(atspi_state_set_new(states.get()));
+  // An empty table rather than none: libatspi walks it when it sends the rule.
+  const GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
+  const GObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(),
+                                                             ATSPI_Collection_MATCH_ALL, nullptr,
+                                                             ATSPI_Collection_MATCH_ALL, nullptr,
+                                                             ATSPI_Collection_MATCH_ALL, FALSE));
+  auto ticket = session_.begin(root);
+  if (!ticket) return;
+  GError* error = nullptr;
+  const GArrayPtr found(atspi_collection_get_matches(collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL,
+                                                     1, TRUE, &error));
+  if (!session_.end(*ticket, error) || !found) return;
+  GObjectPtr<AtspiAccessible> element;
+  for (guint i = 0; i < found->len; ++i) {
+    GObjectPtr<AtspiAccessible> match(g_array_index(found.get(), AtspiAccessible*, i));
+    if (i == 0) element = std::move(match);
+  }
+  while (element && element.get() != root && focusPath_.size() < MAX_FOCUS_PATH) {
+    auto parentTicket = session_.begin(element.get());
+    if (!parentTicket) return;
+    GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(element.get(), &error));
+    focusPath_.push_back(std::move(element));
+    if (!session_.end(*parentTicket, error)) return;
+    element = std::move(parent);
+  }
+}
+
+bool AtspiAccessibility::holdsFocus(AtspiAccessible* object) const {
+  for (const GObjectPtr<AtspiAccessible>& onPath : focusPath_) {
+    if (onPath.get() == object) return true;
+  }
+  return false;
+}
+
 std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
   AtspiAccessible* object = elements_[handle].object.get();
   auto states = readStates(object);
   if (!states) return std::nullopt;
   // The states come first: an element they leave out needs nothing more.
-  if (isLeftOutByStates(*states)) return basicFacts(0, *states, InterfaceSet{});
+  const bool focusHolder = isLeftOutByStates(*states) && holdsFocus(object);
+  if (isLeftOutByStates(*states) && !focusHolder) return basicFacts(0, *states, InterfaceSet{});
   auto atspiRole = readRole(object);
   if (!atspiRole) return std::nullopt;
   ElementFacts facts = basicFacts(*atspiRole, *states, readInterfaces(object));
@@ -322,6 +368,7 @@ std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle han
   facts.named = nonEmpty(readName);
   facts.described = nonEmpty(readDescription);
   facts.extents = readReportedBox(elements_[handle]);
+  facts.holdsFocus = focusHolder;
   if (placementNeedsActionNames(facts)) facts.ownAction = readOwnAction(object);
   return facts;
 }

@@ -87,6 +87,10 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<ChildList> listChildren(ElementHandle parent);
   // The facts the child list's rules decide from (element_rules.h); nothing when it did not answer.
   std::optional<ElementFacts> placementFacts(ElementHandle handle);
+  // Reads the focus path of the application at `root` into focusPath_ (Collection.GetMatches,
+  // then one parent each).
+  void readFocusPath(AtspiAccessible* root);
+  bool holdsFocus(AtspiAccessible* object) const;
   void placeChildren(const std::vector<ElementHandle>& children, int levels, std::unordered_set<ElementHandle>& opened,
                      std::vector<ElementHandle>& placed);
 
@@ -96,6 +100,9 @@ class AtspiAccessibility final : public Accessibility {
   int64_t walkDepthLimit_ = INT64_MAX;
   std::vector<Element> elements_;
   std::unordered_map<AtspiAccessible*, ElementHandle> handles_;
+  // The elements from the focused one up to its application (safe_calls.h: looksUpFocusPath),
+  // held so that libatspi keeps each one's object.
+  std::vector<GObjectPtr<AtspiAccessible>> focusPath_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

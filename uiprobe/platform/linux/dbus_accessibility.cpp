@@ -44,14 +44,20 @@ bool embedsChildren(const ElementRecord& record) {
 std::optional<ElementFacts> placementFacts(dbus::DbusElementReader& reader, ElementHandle handle) {
   const ElementRecord& record = *reader.require(handle, Fact::states);
   if (!record.states.value) return std::nullopt;
-  if (isLeftOutByStates(*record.states.value)) return dbus::placementFacts(record);
+  const bool holdsFocus = isLeftOutByStates(*record.states.value) && reader.holdsFocus(handle);
+  if (isLeftOutByStates(*record.states.value) && !holdsFocus) return dbus::placementFacts(record);
   reader.require(handle, Fact::role);
   reader.require(handle, Fact::interfaces);
   reader.require(handle, Fact::properties);
   if (!record.role.value) return std::nullopt;
   if (readsExtents(*record.states.value, interfacesOf(record))) reader.require(handle, Fact::extents);
-  if (placementNeedsActionNames(dbus::placementFacts(record))) reader.require(handle, Fact::actions);
-  return dbus::placementFacts(record);
+  ElementFacts facts = dbus::placementFacts(record);
+  facts.holdsFocus = holdsFocus;
+  if (placementNeedsActionNames(facts)) {
+    reader.require(handle, Fact::actions);
+    facts.ownAction = record.ownAction.value;
+  }
+  return facts;
 }
 
 // How deep containers only there for layout are opened in place of their children.
@@ -124,6 +130,7 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   }
   auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
                                                           accessiblePropertyReading(toolkit));
+  if (looksUpFocusPath(toolkit)) reader->lookUpFocusPath();
   const ElementHandle root = reader->applicationRoot();
   readers_.push_back(ApplicationReader{pid, std::move(reader), toolkit, extentsOriginOf(toolkit), {}, {}});
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;

@@ -439,7 +439,56 @@ void DbusElementReader::requestBaseFacts(ElementHandle handle) {
 }
 
 bool DbusElementReader::isLeftOut(const ElementRecord& element) const {
-  return element.states.value && isLeftOutByStates(*element.states.value);
+  return element.states.value && isLeftOutByStates(*element.states.value) && !isOnFocusPath(element);
+}
+
+bool DbusElementReader::isOnFocusPath(const ElementRecord& element) const {
+  return !focusPath_.empty() && focusPath_.contains(element.ref.busName + '\n' + element.ref.path);
+}
+
+void DbusElementReader::lookUpFocusPath() {
+  if (focusLookup_ != FetchState::idle) return;
+  const ElementRecord& root = record(rootHandle_);
+  DbusPipeline* pipeline = pipelineFor(root);
+  const std::string destination = root.viaBus ? root.ref.busName : std::string();
+  std::optional<MessagePtr> call =
+      pipeline ? firstMatchWithState(destination, root.ref.path, ATSPI_STATE_FOCUSED) : std::nullopt;
+  focusLookup_ = FetchState::done;
+  if (!call) return;
+  focusLookup_ = FetchState::pending;
+  pipeline->submit({}, std::move(*call), [this](DBusMessage* reply) {
+    std::optional<std::vector<ObjectRef>> found = readObjectRefs(reply);
+    climbFocusPath(found && !found->empty() ? std::optional<ObjectRef>((*found)[0]) : std::nullopt);
+  }, true);
+}
+
+void DbusElementReader::climbFocusPath(std::optional<ObjectRef> ref) {
+  // Deeper than any real tree: a parent chain that loops or never ends stops here.
+  constexpr std::size_t MAX_FOCUS_PATH = 256;
+  const ElementRecord& root = record(rootHandle_);
+  if (ref && ref->path != ATSPI_NULL_PATH && ref->path != root.ref.path && focusPath_.size() < MAX_FOCUS_PATH) {
+    auto [kept, viaBus] = normalised(*ref);
+    // Elements of other applications (an embedded one) are not this reader's to place.
+    if (kept.busName == applicationBusName_ && focusPath_.insert(kept.busName + '\n' + kept.path).second) {
+      DbusPipeline* pipeline = viaBus ? bus_ : direct_.get();
+      const std::string destination = viaBus ? kept.busName : std::string();
+      if (auto call = pipeline ? propertyGet(destination, kept.path, ATSPI_ACCESSIBLE, "Parent") : std::nullopt) {
+        pipeline->submit({}, std::move(*call), [this](DBusMessage* reply) { climbFocusPath(readObjectRef(reply)); },
+                         true);
+        return;
+      }
+    }
+  }
+  focusLookup_ = FetchState::done;
+}
+
+bool DbusElementReader::holdsFocus(ElementHandle handle) {
+  if (focusLookup_ == FetchState::pending) {
+    DbusPipeline* pipeline = pipelineFor(record(rootHandle_));
+    if (pipeline) pipeline->runUntil([this] { return focusLookup_ == FetchState::done; }, deadlineNs_);
+  }
+  const ElementRecord* element = find(handle);
+  return element && isOnFocusPath(*element);
 }
 
 bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {

@@ -24,6 +24,7 @@
 #include <deque>
 #include <utility>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "uiprobe/platform/accessibility.h"
@@ -124,6 +125,13 @@ class DbusElementReader {
   // passes. The walk calls this, so it also tells the reader how deep the walk has gone.
   const ElementRecord* require(ElementHandle handle, Fact fact);
 
+  // Asks the application for its focused element (Collection.GetMatches), then for the elements
+  // above it, one Parent each: the path that stays in the child lists even where it is not
+  // showing (a form scrolled out of view around the field being typed into).
+  void lookUpFocusPath();
+  // Whether the element is on that path; waits for the lookup (by the run's deadline).
+  bool holdsFocus(ElementHandle handle);
+
  private:
   ElementHandle intern(const ObjectRef& ref, ElementHandle parent, uint32_t index);
   // The record of a child known by its index only, made when first needed; its reference is
@@ -153,6 +161,9 @@ class DbusElementReader {
   bool isSkippedByWalk(const ElementRecord& record) const;
   // Whether its states leave it out of its parent's child list, so nothing more of it is read.
   bool isLeftOut(const ElementRecord& record) const;
+  bool isOnFocusPath(const ElementRecord& record) const;
+  // One more element of the focus path, known by its reference; asks for its parent.
+  void climbFocusPath(std::optional<ObjectRef> ref);
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
   // The Accessible properties one Get each (see PropertyReading).
   void requestEachProperty(ElementHandle handle, bool urgent);
@@ -183,6 +194,8 @@ class DbusElementReader {
   std::unordered_map<std::string, ElementHandle> handles_;       // by bus name and path
   ElementHandle rootHandle_ = 0;
   int32_t deepestWalked_ = 0;
+  FetchState focusLookup_ = FetchState::idle;
+  std::unordered_set<std::string> focusPath_;  // by bus name and path, as `handles_`
 };
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

@@ -58,10 +58,12 @@ bool isLeftOutByStates(StateBits states) {
 }
 
 ChildPlacement placeChild(const ElementFacts& facts) {
-  // The focused element is shown wherever it is.
+  // The focused element is shown wherever it is, and so is the path down to it.
   if (hasState(facts.states, ATSPI_STATE_FOCUSED)) return ChildPlacement::shown;
-  if (isLeftOutByStates(facts.states)) return ChildPlacement::leftOut;
-  if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
+  if (!facts.holdsFocus) {
+    if (isLeftOutByStates(facts.states)) return ChildPlacement::leftOut;
+    if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
+  }
   const std::string_view role = axRoleName(facts.role, facts.states, facts.interfaces);
   const bool layoutOnly =
       role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named && !facts.described &&

@@ -34,6 +34,7 @@ struct ElementFacts {
   // Whether its Action interface offers an action of its own (ownsAction); absent when the
   // names were not read, which counts as acting.
   std::optional<bool> ownAction;
+  bool holdsFocus = false;  // on the path down to the focused element
 };
 
 // The facts a child list's rules need first, before a name or extents are read.
@@ -77,7 +78,7 @@ bool ownsAction(const Names& names) {
 enum class ChildPlacement {
   shown,
   inPlaceOfItsChildren,  // layout only: its children take its place, in order
-  leftOut,               // not on screen, and not the focused element
+  leftOut,               // not on screen, and neither the focused element nor above it
 };
 
 ChildPlacement placeChild(const ElementFacts& facts);

@@ -15,4 +15,9 @@ PropertyReading accessiblePropertyReading(const ToolkitFacts& toolkit) {
   }
 }
 
+bool looksUpFocusPath(const ToolkitFacts& toolkit) {
+  const ToolkitFamily family = toolkitFamily(toolkit.name);
+  return family == ToolkitFamily::gecko || family == ToolkitFamily::chromium;
+}
+
 }  // namespace uiprobe::platform::linuxdesk
