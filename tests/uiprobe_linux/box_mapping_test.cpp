@@ -85,10 +85,10 @@ TEST(SafeCalls, TheBatchPropertyCallOnlyForToolkitsKnownToAnswerIt) {
     PropertyReading expected;
   };
   const Case cases[] = {
-      {"gtk", PropertyReading::oneCall},       {"GTK", PropertyReading::oneCall},
-      {"Gecko", PropertyReading::oneCall},     {"Chromium", PropertyReading::oneCall},
+      {"gtk", PropertyReading::oneCall},      {"GTK", PropertyReading::oneCall},
+      {"Gecko", PropertyReading::oneCall},    {"Chromium", PropertyReading::oneCall},
       {"Qt", PropertyReading::eachProperty},  // Qt 5.15 dies on GetAll
-      {"VCL", PropertyReading::eachProperty},  {"", PropertyReading::eachProperty},
+      {"VCL", PropertyReading::eachProperty}, {"", PropertyReading::eachProperty},
       {"Tk", PropertyReading::eachProperty},
   };
   for (const Case& c : cases) {

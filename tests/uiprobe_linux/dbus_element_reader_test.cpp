@@ -575,11 +575,10 @@ TEST_F(LinuxDbusReader, AFocusLookupThatFailsOrLoopsLeavesNoPath) {
     scripted.set("/field", field);
     std::unique_ptr<DbusConnection> connection = DbusConnection::open(scripted.address());
     ASSERT_TRUE(connection);
-    auto pipeline = std::make_unique<DbusPipeline>(std::move(connection),
-                                                   DbusPipeline::Limits{.maxInFlight = 24, .callTimeoutNs = 100 * MS},
-                                                   steadyNanos);
-    DbusElementReader focusReader(std::move(pipeline), nullptr, scripted.applicationBusName(), steadyNanos() + 2000 * MS,
-                                  PropertyReading::oneCall);
+    auto pipeline = std::make_unique<DbusPipeline>(
+        std::move(connection), DbusPipeline::Limits{.maxInFlight = 24, .callTimeoutNs = 100 * MS}, steadyNanos);
+    DbusElementReader focusReader(std::move(pipeline), nullptr, scripted.applicationBusName(),
+                                  steadyNanos() + 2000 * MS, PropertyReading::oneCall);
     focusReader.lookUpFocusPath();
     const ElementRecord* root = focusReader.require(focusReader.applicationRoot(), Fact::children);
     ASSERT_TRUE(root && root->children.value && root->children.value->size() == 1u);

@@ -318,15 +318,14 @@ void AtspiAccessibility::readFocusPath(AtspiAccessible* root) {
   const GObjectPtr<AtspiStateSet> set(atspi_state_set_new(states.get()));
   // An empty table rather than none: libatspi walks it when it sends the rule.
   const GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
-  const GObjectPtr<AtspiMatchRule> rule(atspi_match_rule_new(set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(),
-                                                             ATSPI_Collection_MATCH_ALL, nullptr,
-                                                             ATSPI_Collection_MATCH_ALL, nullptr,
-                                                             ATSPI_Collection_MATCH_ALL, FALSE));
+  const GObjectPtr<AtspiMatchRule> rule(
+      atspi_match_rule_new(set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(), ATSPI_Collection_MATCH_ALL, nullptr,
+                           ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
   auto ticket = session_.begin(root);
   if (!ticket) return;
   GError* error = nullptr;
-  const GArrayPtr found(atspi_collection_get_matches(collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL,
-                                                     1, TRUE, &error));
+  const GArrayPtr found(atspi_collection_get_matches(collection.get(), rule.get(),
+                                                     ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error));
   if (!session_.end(*ticket, error) || !found) return;
   GObjectPtr<AtspiAccessible> element;
   for (guint i = 0; i < found->len; ++i) {

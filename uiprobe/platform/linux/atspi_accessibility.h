@@ -50,7 +50,7 @@ class AtspiAccessibility final : public Accessibility {
     // The application element it belongs to, and its top-level element (itself for one).
     ElementHandle applicationElement = 0;
     ElementHandle window = 0;
-    int64_t walkLevel = -1;  // where the walk meets it in a list; -1 until listed
+    int64_t walkLevel = -1;     // where the walk meets it in a list; -1 until listed
     bool listedUnseen = false;  // listed in a very wide list, without a look at its facts
   };
   struct Application {

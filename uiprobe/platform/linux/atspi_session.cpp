@@ -30,12 +30,15 @@ const void* applicationKey(AtspiAccessible* object) {
 
 }  // namespace
 
-void AtspiSession::setRunDeadline(uint64_t monotonicNanos) { readDeadline_ = readDeadline(monotonicNanos, MonotonicClock::processStartNanos()); }
+void AtspiSession::setRunDeadline(uint64_t monotonicNanos) {
+  readDeadline_ = readDeadline(monotonicNanos, MonotonicClock::processStartNanos());
+}
 
 bool AtspiSession::connected() {
   if (!tried_) {
     tried_ = true;
-    if (!readDeadline_) readDeadline_ = readDeadline(clock_.monotonicNanos() + DEFAULT_RUN_NS, MonotonicClock::processStartNanos());
+    if (!readDeadline_)
+      readDeadline_ = readDeadline(clock_.monotonicNanos() + DEFAULT_RUN_NS, MonotonicClock::processStartNanos());
     connected_ = connect();
   }
   return connected_;

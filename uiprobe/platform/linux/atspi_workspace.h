@@ -1,8 +1,8 @@
 #pragma once
 // The workspace of a desktop: the running applications are those registered with AT-SPI
 // (in registry order) followed by the other processes that own a managed X window; the
-// frontmost one owns the active window (wayland_session.h: how each session tells). The AT-SPI side comes from either reader
-// (AccessibleApplications).
+// frontmost one owns the active window (wayland_session.h: how each session tells). The AT-SPI side comes from either
+// reader (AccessibleApplications).
 
 #include "uiprobe/platform/linux/accessible_applications.h"
 #include "uiprobe/platform/linux/ewmh_windows.h"

@@ -401,8 +401,8 @@ void DbusElementReader::storeActionCount(ElementHandle handle, DBusMessage* repl
       key.push_back(rankOf(Fact::actions));
       key.push_back(uint32_t(i));
       ++element.actionNamesAwaited;
-      pipeline->submit(
-          std::move(key), std::move(*call), [this, handle](DBusMessage* answer) { storeActionName(handle, answer); });
+      pipeline->submit(std::move(key), std::move(*call),
+                       [this, handle](DBusMessage* answer) { storeActionName(handle, answer); });
     }
     if (element.actionNamesAwaited > 0) {
       element.ownAction.value = false;
@@ -456,10 +456,13 @@ void DbusElementReader::lookUpFocusPath() {
   focusLookup_ = FetchState::done;
   if (!call) return;
   focusLookup_ = FetchState::pending;
-  pipeline->submit({}, std::move(*call), [this](DBusMessage* reply) {
-    std::optional<std::vector<ObjectRef>> found = readObjectRefs(reply);
-    climbFocusPath(found && !found->empty() ? std::optional<ObjectRef>((*found)[0]) : std::nullopt);
-  }, true);
+  pipeline->submit(
+      {}, std::move(*call),
+      [this](DBusMessage* reply) {
+        std::optional<std::vector<ObjectRef>> found = readObjectRefs(reply);
+        climbFocusPath(found && !found->empty() ? std::optional<ObjectRef>((*found)[0]) : std::nullopt);
+      },
+      true);
 }
 
 void DbusElementReader::climbFocusPath(std::optional<ObjectRef> ref) {
@@ -473,8 +476,8 @@ void DbusElementReader::climbFocusPath(std::optional<ObjectRef> ref) {
       DbusPipeline* pipeline = viaBus ? bus_ : direct_.get();
       const std::string destination = viaBus ? kept.busName : std::string();
       if (auto call = pipeline ? propertyGet(destination, kept.path, ATSPI_ACCESSIBLE, "Parent") : std::nullopt) {
-        pipeline->submit({}, std::move(*call), [this](DBusMessage* reply) { climbFocusPath(readObjectRef(reply)); },
-                         true);
+        pipeline->submit(
+            {}, std::move(*call), [this](DBusMessage* reply) { climbFocusPath(readObjectRef(reply)); }, true);
         return;
       }
     }

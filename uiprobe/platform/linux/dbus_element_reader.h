@@ -6,9 +6,9 @@
 // of calls in flight, ordered as the walk will ask: when an element's children are known, their
 // states are queued, then for those on screen their role, interfaces and properties, then (once
 // those tell what the element is) its extents, value or text and its own children. An element
-// that is not on screen costs one call: its parent's child list leaves it out. Nothing is fetched below the deepest level the
-// walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an
-// element whose role the walk skips.
+// that is not on screen costs one call: its parent's child list leaves it out. Nothing is fetched below the deepest
+// level the walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an element whose
+// role the walk skips.
 //
 // A container with very many children is not asked for its whole list: toolkits build that
 // answer in time quadratic in its length (GTK 3 needs about half a second for 3,300 labels, and

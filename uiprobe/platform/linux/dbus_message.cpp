@@ -128,8 +128,8 @@ std::optional<MessagePtr> firstMatchWithState(const std::string& destination, co
   // The match rule (aiia{ss}iaiiasib): states as two 32-bit words, attributes, roles as four
   // words, interfaces, each with its match type, and whether to invert. Empty sets under "all"
   // match every element.
-  constexpr dbus_int32_t MATCH_ALL = 1;           // ATSPI_Collection_MATCH_ALL
-  constexpr dbus_uint32_t SORT_CANONICAL = 1;     // ATSPI_Collection_SORT_ORDER_CANONICAL
+  constexpr dbus_int32_t MATCH_ALL = 1;        // ATSPI_Collection_MATCH_ALL
+  constexpr dbus_uint32_t SORT_CANONICAL = 1;  // ATSPI_Collection_SORT_ORDER_CANONICAL
   constexpr dbus_int32_t FIRST_ONLY = 1;
   if (stateIndex >= 64) return std::nullopt;
   auto message = methodCall(destination, path, ATSPI_COLLECTION, "GetMatches");
@@ -147,18 +147,20 @@ std::optional<MessagePtr> firstMatchWithState(const std::string& destination, co
     return dbus_message_iter_close_container(&rule, &array) != 0;
   };
   auto appendMatchType = [&] { return dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &MATCH_ALL) != 0; };
-  const auto word = [&](uint32_t index) { return dbus_int32_t(stateIndex / 32 == index ? 1u << (stateIndex % 32) : 0u); };
+  const auto word = [&](uint32_t index) {
+    return dbus_int32_t(stateIndex / 32 == index ? 1u << (stateIndex % 32) : 0u);
+  };
   DBusMessageIter attributes;
   DBusMessageIter interfaces;
   const dbus_bool_t invert = false;
-  const bool built =
-      appendInts({word(0), word(1)}) && appendMatchType() &&
-      dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "{ss}", &attributes) &&
-      dbus_message_iter_close_container(&rule, &attributes) && appendMatchType() && appendInts({0, 0, 0, 0}) &&
-      appendMatchType() && dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "s", &interfaces) &&
-      dbus_message_iter_close_container(&rule, &interfaces) && appendMatchType() &&
-      dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert) &&
-      dbus_message_iter_close_container(&iter, &rule);
+  const bool built = appendInts({word(0), word(1)}) && appendMatchType() &&
+                     dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "{ss}", &attributes) &&
+                     dbus_message_iter_close_container(&rule, &attributes) && appendMatchType() &&
+                     appendInts({0, 0, 0, 0}) && appendMatchType() &&
+                     dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "s", &interfaces) &&
+                     dbus_message_iter_close_container(&rule, &interfaces) && appendMatchType() &&
+                     dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert) &&
+                     dbus_message_iter_close_container(&iter, &rule);
   if (!built) return std::nullopt;
   const dbus_bool_t traverse = true;
   if (!dbus_message_append_args(message->get(), DBUS_TYPE_UINT32, &SORT_CANONICAL, DBUS_TYPE_INT32, &FIRST_ONLY,

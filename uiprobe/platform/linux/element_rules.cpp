@@ -65,11 +65,11 @@ ChildPlacement placeChild(const ElementFacts& facts) {
     if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
   }
   const std::string_view role = axRoleName(facts.role, facts.states, facts.interfaces);
-  const bool layoutOnly =
-      role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named && !facts.described &&
-      valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
-      !hasState(facts.states, ATSPI_STATE_FOCUSABLE) &&
-      !(facts.interfaces.action && facts.ownAction.value_or(true)) && !isInteractiveRole(role);
+  const bool layoutOnly = role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named &&
+                          !facts.described &&
+                          valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
+                          !hasState(facts.states, ATSPI_STATE_FOCUSABLE) &&
+                          !(facts.interfaces.action && facts.ownAction.value_or(true)) && !isInteractiveRole(role);
   return layoutOnly ? ChildPlacement::inPlaceOfItsChildren : ChildPlacement::shown;
 }
 

@@ -23,7 +23,7 @@ double MonotonicClock::wallSeconds() {
 }
 
 std::optional<uint64_t> MonotonicClock::processStartNanos() {
-  static const std::optional<uint64_t> start = [] () -> std::optional<uint64_t> {
+  static const std::optional<uint64_t> start = []() -> std::optional<uint64_t> {
     std::ifstream file("/proc/self/stat");
     std::string stat;
     if (!std::getline(file, stat)) return std::nullopt;
