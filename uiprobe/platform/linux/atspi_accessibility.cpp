@@ -157,7 +157,8 @@ AttributeResult AtspiAccessibility::role(Element& element) {
   // One of a very wide list that is not on screen is left out here, as an element of no known
   // role, with its subtree.
   if (element.listedUnseen) {
-    if (auto states = readStates(element.object.get()); states && isLeftOutByStates(*states)) {
+    if (auto states = readStates(element.object.get());
+        states && isLeftOutByStates(*states) && !holdsFocus(element.object.get())) {
       return failure(AX_CANNOT_COMPLETE);
     }
   }

@@ -174,7 +174,7 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     // A child of a very wide container is listed without a look at it: one that is not on
     // screen is left out here, as an element of no known role, with its subtree.
     if (reader.isMetByIndex(local) && need(Fact::states).states.value &&
-        isLeftOutByStates(*need(Fact::states).states.value)) {
+        isLeftOutByStates(*need(Fact::states).states.value) && !reader.holdsFocus(local)) {
       return failure(AX_CANNOT_COMPLETE);
     }
     need(Fact::states);
