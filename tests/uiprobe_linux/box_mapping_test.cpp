@@ -99,11 +99,11 @@ TEST(SafeCalls, TheBatchPropertyCallOnlyForToolkitsKnownToAnswerIt) {
 
 TEST(SafeCalls, OnlyBrowsersAreAskedForTheirFocusedElement) {
   for (const char* name : {"Gecko", "Chromium"}) {
-    EXPECT_TRUE(looksUpFocusPath(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
+    EXPECT_TRUE(searchesFocusOffScreen(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
   }
   // GTK's answer to the search could walk a spreadsheet's millions of cells; Qt has none.
   for (const char* name : {"gtk", "GTK", "Qt", "VCL", ""}) {
-    EXPECT_FALSE(looksUpFocusPath(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
+    EXPECT_FALSE(searchesFocusOffScreen(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
   }
 }
 

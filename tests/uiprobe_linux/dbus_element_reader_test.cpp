@@ -66,12 +66,12 @@ class LinuxDbusReader : public ::testing::Test {
   // socket: no bus for elements of other applications.
   // GetAll unless told otherwise: most cases script a GTK application.
   void startReading(DbusPipeline::Limits limits, uint64_t runNs = 5000 * MS,
-                    PropertyReading propertyReading = PropertyReading::oneCall) {
+                    PropertyReading propertyReading = PropertyReading::oneCall, bool searchesFocus = false) {
     std::unique_ptr<DbusConnection> connection = DbusConnection::open(peer.address());
     ASSERT_TRUE(connection);
     auto pipeline = std::make_unique<DbusPipeline>(std::move(connection), limits, steadyNanos);
     reader = std::make_unique<DbusElementReader>(std::move(pipeline), nullptr, peer.applicationBusName(),
-                                                 steadyNanos() + runNs, propertyReading);
+                                                 steadyNanos() + runNs, propertyReading, searchesFocus);
   }
   void startReading(PropertyReading propertyReading = PropertyReading::oneCall) {
     startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, propertyReading);
@@ -468,6 +468,7 @@ TEST_F(LinuxDbusReader, AFailedOrMisshapenReplyLeavesOnlyItsOwnFactsAbsent) {
         case Fact::text: present = record.text.value.has_value(); break;
         case Fact::children: present = record.children.value.has_value(); break;
         case Fact::location:
+        case Fact::focusInside:
         case Fact::actions: present = true; break;
       }
       EXPECT_EQ(present, !expectAbsent) << "fact " << int(fact);
@@ -511,81 +512,91 @@ TEST_F(LinuxDbusReader, AChildNotOnScreenCostsOnlyItsStates) {
   EXPECT_EQ(peer.callCount("/focused", "GetAll"), 1);
 }
 
-TEST_F(LinuxDbusReader, ThePathDownToTheFocusedElementIsKnownOffScreenToo) {
-  // A form scrolled out of view around the focused field, beside a section scrolled out too.
-  FakeAccessible application = element(ATSPI_ROLE_APPLICATION, "browser", {"/win"});
-  application.focusedMatch = "/field";
-  peer.set(FAKE_ROOT_PATH, application);
-  FakeAccessible window = element(ATSPI_ROLE_FRAME, "Page", {"/form", "/other"});
-  window.parent = FAKE_ROOT_PATH;
-  peer.set("/win", window);
+TEST_F(LinuxDbusReader, AContainerScrolledOutOfViewIsAskedWhetherItHoldsTheFocus) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> states;
+    std::string focusedMatch;  // what GetMatches finds below it
+    Answer getMatches;
+    std::optional<bool> expected;  // absent: never asked
+  };
   const std::vector<uint32_t> scrolledAway = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};
-  FakeAccessible form = element(ATSPI_ROLE_FORM, "", {"/field"});
-  form.states = scrolledAway;
-  form.parent = "/win";
-  peer.set("/form", form);
-  FakeAccessible other = element(ATSPI_ROLE_SECTION, "", {});
-  other.states = scrolledAway;
-  other.parent = "/win";
-  peer.set("/other", other);
-  FakeAccessible field = element(ATSPI_ROLE_ENTRY, "Your name");
-  field.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE, ATSPI_STATE_FOCUSED};
-  field.parent = "/form";
-  peer.set("/field", field);
-  startReading();
-  reader->lookUpFocusPath();
+  const Case cases[] = {
+      {"around the focused field", scrolledAway, "/field", Answer::normally, true},
+      {"without the focus", scrolledAway, "", Answer::normally, false},
+      {"without a Collection", scrolledAway, "/field", Answer::withError, std::nullopt},
+      {"with a misshapen answer", scrolledAway, "/field", Answer::withWrongSignature, std::nullopt},
+      {"hidden, not scrolled away", {ATSPI_STATE_ENABLED}, "/field", Answer::normally, std::nullopt},
+      {"showing", SHOWN, "/field", Answer::normally, std::nullopt},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    const std::string path = std::string("/form/") + std::to_string(paths.size());
+    FakeAccessible form = element(ATSPI_ROLE_FORM, "", {});
+    form.states = c.states;
+    form.focusedMatch = c.focusedMatch;
+    form.answers["GetMatches"] = c.getMatches;
+    peer.set(path, form);
+    paths.push_back(path);
+  }
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "browser", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Page", paths));
+  startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, PropertyReading::oneCall, true);
 
   const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
   ASSERT_EQ(windows.size(), 1u);
-  const std::vector<ElementHandle> children = childrenOf(windows[0]);
-  ASSERT_EQ(children.size(), 2u);
-  EXPECT_TRUE(reader->holdsFocus(windows[0]));
-  EXPECT_TRUE(reader->holdsFocus(children[0]));
-  EXPECT_FALSE(reader->holdsFocus(children[1]));
-  EXPECT_TRUE(reader->holdsFocus(childrenOf(children[0]).at(0)));
-  EXPECT_EQ(peer.callCount(FAKE_ROOT_PATH, "GetMatches"), 1);
-  // The climb stops at the application: it never asks above it.
-  EXPECT_EQ(peer.callCount(FAKE_ROOT_PATH, "Get"), 0);
+  const std::vector<ElementHandle> forms = childrenOf(windows[0]);
+  ASSERT_EQ(forms.size(), std::size(cases));
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const ElementRecord& record = read(forms[i], Fact::states);
+    const bool asked = reader->asksFocusInside(record);
+    EXPECT_EQ(asked, c.states != SHOWN && c.states.size() > 1);
+    if (!asked) {
+      EXPECT_EQ(peer.callCount(paths[i], "GetMatches"), 0);
+      continue;
+    }
+    EXPECT_EQ(read(forms[i], Fact::focusInside).focusInside.value, c.expected);
+    // One that holds the focus is read on; one that does not costs its states and the search.
+    if (c.expected.value_or(false)) {
+      EXPECT_EQ(read(forms[i], Fact::role).role.value, uint32_t(ATSPI_ROLE_FORM));
+    } else {
+      peer.waitUntilQuiet(std::chrono::milliseconds(50));
+      EXPECT_EQ(peer.callCount(paths[i], "GetRole"), 0);
+    }
+  }
 }
 
-TEST_F(LinuxDbusReader, AFocusLookupThatFailsOrLoopsLeavesNoPath) {
-  struct Case {
-    const char* what;
-    Answer getMatches;
-    std::string focusedMatch;
-    std::string fieldParent;  // the focused element's parent
-  };
-  const Case cases[] = {
-      {"no Collection", Answer::withError, "/field", "/win"},
-      {"a misshapen answer", Answer::withWrongSignature, "/field", "/win"},
-      {"nothing focused", Answer::normally, "", "/win"},
-      {"a parent chain that loops", Answer::normally, "/field", "/field"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeAtspiPeer scripted;
-    FakeAccessible application = element(ATSPI_ROLE_APPLICATION, "browser", {"/win"});
-    application.focusedMatch = c.focusedMatch;
-    application.answers["GetMatches"] = c.getMatches;
-    scripted.set(FAKE_ROOT_PATH, application);
-    FakeAccessible window = element(ATSPI_ROLE_FRAME, "Page", {"/field"});
-    scripted.set("/win", window);
-    FakeAccessible field = element(ATSPI_ROLE_ENTRY, "Your name");
-    field.parent = c.fieldParent;
-    scripted.set("/field", field);
-    std::unique_ptr<DbusConnection> connection = DbusConnection::open(scripted.address());
-    ASSERT_TRUE(connection);
-    auto pipeline = std::make_unique<DbusPipeline>(
-        std::move(connection), DbusPipeline::Limits{.maxInFlight = 24, .callTimeoutNs = 100 * MS}, steadyNanos);
-    DbusElementReader focusReader(std::move(pipeline), nullptr, scripted.applicationBusName(),
-                                  steadyNanos() + 2000 * MS, PropertyReading::oneCall);
-    focusReader.lookUpFocusPath();
-    const ElementRecord* root = focusReader.require(focusReader.applicationRoot(), Fact::children);
-    ASSERT_TRUE(root && root->children.value && root->children.value->size() == 1u);
-    const ElementHandle win = root->children.value->at(0);
-    // The window is never reached: no path, or one that ends where it loops.
-    EXPECT_FALSE(focusReader.holdsFocus(win));
-    EXPECT_LE(scripted.callCount("/field", "Get"), 1);
+TEST_F(LinuxDbusReader, NeitherOtherToolkitsNorTheRowsOfAVeryWideListAreAsked) {
+  const std::string list = "/list";
+  const std::vector<uint32_t> scrolledAway = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};
+  FakeAccessible away = element(ATSPI_ROLE_LIST, "", {});
+  away.states = scrolledAway;
+  peer.set("/away", away);
+  FakeAccessible wide = element(ATSPI_ROLE_LIST, "");
+  for (int i = 0; i <= WIDE_CHILD_COUNT; ++i) {
+    FakeAccessible row = element(ATSPI_ROLE_LIST_ITEM, "row");
+    row.states = scrolledAway;
+    peer.set(itemPath(list, i), row);
+    wide.children.push_back(itemPath(list, i));
+  }
+  peer.set(list, wide);
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", {"/away", list}));
+  for (const bool searchesFocus : {false, true}) {
+    SCOPED_TRACE(searchesFocus ? "a browser" : "another toolkit");
+    startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, PropertyReading::oneCall, searchesFocus);
+    const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+    const std::vector<ElementHandle> children = childrenOf(windows.at(0));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(reader->asksFocusInside(read(children[0], Fact::states)), searchesFocus);
+    read(children[1], Fact::role);
+    const std::vector<ElementHandle> rows = childrenOf(children[1]);
+    ASSERT_EQ(rows.size(), std::size_t(WIDE_CHILD_COUNT + 1));
+    EXPECT_FALSE(reader->asksFocusInside(read(rows[0], Fact::states)));
+    peer.waitUntilQuiet(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.callCount(itemPath(list, 0), "GetMatches"), 0);
   }
 }
 

@@ -175,6 +175,11 @@ TEST(ElementRules, OnlyStatesOfNeitherShowingNorFocusedLeaveAnElementOut) {
   EXPECT_TRUE(isLeftOutByStates(states({ATSPI_STATE_VISIBLE, ATSPI_STATE_ENABLED})));
   EXPECT_TRUE(isLeftOutByStates(0));
   EXPECT_FALSE(isLeftOutByStates(states({ATSPI_STATE_FOCUSED})));
+  // Scrolled out of view (visible, not showing) may hold the focus; hidden may not.
+  EXPECT_TRUE(mayHoldFocusOffScreen(states({ATSPI_STATE_VISIBLE, ATSPI_STATE_ENABLED})));
+  EXPECT_FALSE(mayHoldFocusOffScreen(states({ATSPI_STATE_ENABLED})));
+  EXPECT_FALSE(mayHoldFocusOffScreen(SHOWN));
+  EXPECT_FALSE(mayHoldFocusOffScreen(states({ATSPI_STATE_VISIBLE, ATSPI_STATE_FOCUSED})));
 }
 
 TEST(ElementRules, InvisibleFormatCharactersAreDropped) {

@@ -50,9 +50,7 @@ struct FakeAccessible {
   // count sent in place of their number.
   std::vector<std::string> actions;
   std::optional<double> misreportedActionCount;
-  // The Parent property (the null reference when empty), and what Collection.GetMatches finds
-  // below this object (nothing when empty): the tests script the focus path explicitly.
-  std::string parent;
+  // What Collection.GetMatches finds below this object (nothing when empty), whatever the rule.
   std::string focusedMatch;
   // The Application interface's ToolkitName and Version (asked of the root only).
   std::string toolkitName;

@@ -157,7 +157,7 @@ OwnedMessage accessibleReply(DBusMessage* call, const FakeAccessible& object, co
   return reply;
 }
 
-OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object, const std::string& busName) {
+OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
   const char* interface = nullptr;
   const char* property = nullptr;
   DBusMessageIter iter;
@@ -193,11 +193,6 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object, co
     appendVariant(&iter, DBUS_TYPE_DOUBLE, "d", object.value);
   } else if (wanted == std::string(ACCESSIBLE) + ".ChildCount") {
     appendVariant(&iter, DBUS_TYPE_INT32, "i", dbus_int32_t(childCountOf(object)));
-  } else if (wanted == std::string(ACCESSIBLE) + ".Parent") {
-    DBusMessageIter variant;
-    dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "(so)", &variant);
-    appendObjectRef(&variant, busName, object.parent.empty() ? FAKE_NULL_PATH : object.parent);
-    dbus_message_iter_close_container(&iter, &variant);
   } else if (wanted == std::string(ACCESSIBLE) + ".Name") {
     appendVariant(&iter, DBUS_TYPE_STRING, "s", object.name.c_str());
   } else if (wanted == std::string(ACCESSIBLE) + ".Description") {
@@ -219,7 +214,7 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object, co
 OwnedMessage normalReply(DBusMessage* call, const FakeAccessible* object, const std::string& busName) {
   if (object == nullptr) return errorReply(call, DBUS_ERROR_UNKNOWN_OBJECT, "no such object");
   if (OwnedMessage reply = accessibleReply(call, *object, busName)) return reply;
-  if (OwnedMessage reply = propertiesReply(call, *object, busName)) return reply;
+  if (OwnedMessage reply = propertiesReply(call, *object)) return reply;
   return errorReply(call, DBUS_ERROR_INVALID_ARGS, "no such method, or arguments of other types");
 }
 

@@ -54,8 +54,7 @@ ElementHandle AtspiAccessibility::applicationElement(int32_t pid) {
   const ElementHandle handle = handleFor(std::move(root), std::nullopt);
   if (application && !applications_.count(handle)) {
     ToolkitFacts toolkit = session_.toolkitOf(*application);
-    applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}});
-    if (looksUpFocusPath(toolkit)) readFocusPath(application->root.get());
+    applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}, searchesFocusOffScreen(toolkit)});
   }
   return handle;
 }
@@ -157,8 +156,7 @@ AttributeResult AtspiAccessibility::role(Element& element) {
   // One of a very wide list that is not on screen is left out here, as an element of no known
   // role, with its subtree.
   if (element.listedUnseen) {
-    if (auto states = readStates(element.object.get());
-        states && isLeftOutByStates(*states) && !holdsFocus(element.object.get())) {
+    if (auto states = readStates(element.object.get()); states && isLeftOutByStates(*states)) {
       return failure(AX_CANNOT_COMPLETE);
     }
   }
@@ -309,10 +307,9 @@ std::optional<AtspiAccessibility::ChildList> AtspiAccessibility::listChildren(El
   return list;
 }
 
-void AtspiAccessibility::readFocusPath(AtspiAccessible* root) {
-  constexpr std::size_t MAX_FOCUS_PATH = 256;
-  const GObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(root));
-  if (!collection) return;
+bool AtspiAccessibility::holdsFocus(AtspiAccessible* object) {
+  const GObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (!collection) return false;
   GArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
   const AtspiStateType focused = ATSPI_STATE_FOCUSED;
   g_array_append_val(states.get(), focused);
@@ -322,32 +319,20 @@ void AtspiAccessibility::readFocusPath(AtspiAccessible* root) {
   const GObjectPtr<AtspiMatchRule> rule(
       atspi_match_rule_new(set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(), ATSPI_Collection_MATCH_ALL, nullptr,
                            ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
-  auto ticket = session_.begin(root);
-  if (!ticket) return;
+  auto ticket = session_.begin(object);
+  if (!ticket) return false;
   GError* error = nullptr;
   const GArrayPtr found(atspi_collection_get_matches(collection.get(), rule.get(),
                                                      ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error));
-  if (!session_.end(*ticket, error) || !found) return;
-  GObjectPtr<AtspiAccessible> element;
-  for (guint i = 0; i < found->len; ++i) {
+  if (!session_.end(*ticket, error) || !found) return false;
+  for (guint i = 0; i < found->len; ++i)
     GObjectPtr<AtspiAccessible> match(g_array_index(found.get(), AtspiAccessible*, i));
-    if (i == 0) element = std::move(match);
-  }
-  while (element && element.get() != root && focusPath_.size() < MAX_FOCUS_PATH) {
-    auto parentTicket = session_.begin(element.get());
-    if (!parentTicket) return;
-    GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(element.get(), &error));
-    focusPath_.push_back(std::move(element));
-    if (!session_.end(*parentTicket, error)) return;
-    element = std::move(parent);
-  }
+  return found->len > 0;
 }
 
-bool AtspiAccessibility::holdsFocus(AtspiAccessible* object) const {
-  for (const GObjectPtr<AtspiAccessible>& onPath : focusPath_) {
-    if (onPath.get() == object) return true;
-  }
-  return false;
+bool AtspiAccessibility::searchesFocus(const Element& element) const {
+  auto application = applications_.find(element.applicationElement);
+  return application != applications_.end() && application->second.searchesFocus;
 }
 
 std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
@@ -355,7 +340,7 @@ std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle han
   auto states = readStates(object);
   if (!states) return std::nullopt;
   // The states come first: an element they leave out needs nothing more.
-  const bool focusHolder = isLeftOutByStates(*states) && holdsFocus(object);
+  const bool focusHolder = mayHoldFocusOffScreen(*states) && searchesFocus(elements_[handle]) && holdsFocus(object);
   if (isLeftOutByStates(*states) && !focusHolder) return basicFacts(0, *states, InterfaceSet{});
   auto atspiRole = readRole(object);
   if (!atspiRole) return std::nullopt;

@@ -57,6 +57,7 @@ class AtspiAccessibility final : public Accessibility {
     int32_t pid = 0;
     ExtentsOrigin extentsOrigin = ExtentsOrigin::screen;
     std::unordered_map<ElementHandle, std::optional<ScreenPoint>> windowOrigins;
+    bool searchesFocus = false;  // safe_calls.h: searchesFocusOffScreen
   };
 
   // The handle of the object, met as a child of `parent` (or as an application without one).
@@ -87,10 +88,10 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<ChildList> listChildren(ElementHandle parent);
   // The facts the child list's rules decide from (element_rules.h); nothing when it did not answer.
   std::optional<ElementFacts> placementFacts(ElementHandle handle);
-  // Reads the focus path of the application at `root` into focusPath_ (Collection.GetMatches,
-  // then one parent each).
-  void readFocusPath(AtspiAccessible* root);
-  bool holdsFocus(AtspiAccessible* object) const;
+  // Whether the element holds the focused element below it (Collection.GetMatches, the first
+  // match only), and whether its application is asked that (safe_calls.h).
+  bool holdsFocus(AtspiAccessible* object);
+  bool searchesFocus(const Element& element) const;
   void placeChildren(const std::vector<ElementHandle>& children, int levels, std::unordered_set<ElementHandle>& opened,
                      std::vector<ElementHandle>& placed);
 
@@ -100,9 +101,6 @@ class AtspiAccessibility final : public Accessibility {
   int64_t walkDepthLimit_ = INT64_MAX;
   std::vector<Element> elements_;
   std::unordered_map<AtspiAccessible*, ElementHandle> handles_;
-  // The elements from the focused one up to its application (safe_calls.h: looksUpFocusPath),
-  // held so that libatspi keeps each one's object.
-  std::vector<GObjectPtr<AtspiAccessible>> focusPath_;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -44,7 +44,8 @@ bool embedsChildren(const ElementRecord& record) {
 std::optional<ElementFacts> placementFacts(dbus::DbusElementReader& reader, ElementHandle handle) {
   const ElementRecord& record = *reader.require(handle, Fact::states);
   if (!record.states.value) return std::nullopt;
-  const bool holdsFocus = isLeftOutByStates(*record.states.value) && reader.holdsFocus(handle);
+  const bool holdsFocus =
+      reader.asksFocusInside(record) && reader.require(handle, Fact::focusInside)->focusInside.value.value_or(false);
   if (isLeftOutByStates(*record.states.value) && !holdsFocus) return dbus::placementFacts(record);
   reader.require(handle, Fact::role);
   reader.require(handle, Fact::interfaces);
@@ -128,9 +129,9 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   } else if (bus) {
     toolkit = dbus::readToolkit(*bus, busName, desktop_.deadlineNs());
   }
-  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
-                                                          accessiblePropertyReading(toolkit));
-  if (looksUpFocusPath(toolkit)) reader->lookUpFocusPath();
+  auto reader =
+      std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
+                                                accessiblePropertyReading(toolkit), searchesFocusOffScreen(toolkit));
   const ElementHandle root = reader->applicationRoot();
   readers_.push_back(ApplicationReader{pid, std::move(reader), toolkit, extentsOriginOf(toolkit), {}, {}});
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
@@ -174,7 +175,7 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     // A child of a very wide container is listed without a look at it: one that is not on
     // screen is left out here, as an element of no known role, with its subtree.
     if (reader.isMetByIndex(local) && need(Fact::states).states.value &&
-        isLeftOutByStates(*need(Fact::states).states.value) && !reader.holdsFocus(local)) {
+        isLeftOutByStates(*need(Fact::states).states.value)) {
       return failure(AX_CANNOT_COMPLETE);
     }
     need(Fact::states);

@@ -72,6 +72,7 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
     // The names follow one GetName each (storeActionCount): GetActions gives no names in
     // Firefox.
     case Fact::actions: return propertyGet(destination, path, ATSPI_ACTION, "NActions");
+    case Fact::focusInside: return firstMatchWithState(destination, path, ATSPI_STATE_FOCUSED);
     case Fact::children: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetChildren");
     case Fact::value: return propertyGet(destination, path, ATSPI_VALUE, "CurrentValue");
     case Fact::extents: {
@@ -96,12 +97,13 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
 
 DbusElementReader::DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus,
                                      std::string applicationBusName, uint64_t deadlineNs,
-                                     PropertyReading propertyReading)
+                                     PropertyReading propertyReading, bool searchesFocus)
     : direct_(std::move(direct)),
       bus_(bus),
       applicationBusName_(std::move(applicationBusName)),
       deadlineNs_(deadlineNs),
-      propertyReading_(propertyReading) {
+      propertyReading_(propertyReading),
+      searchesFocus_(searchesFocus) {
   ElementRecord root;
   root.ref = ObjectRef{applicationBusName_, ATSPI_ROOT_PATH};
   root.viaBus = !direct_;
@@ -292,6 +294,9 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
       break;
     case Fact::properties: element.properties.value = readAccessibleProperties(reply); break;
     case Fact::actions: storeActionCount(handle, reply); return;
+    case Fact::focusInside:
+      if (auto found = readObjectRefs(reply)) element.focusInside.value = !found->empty();
+      break;
     case Fact::extents: element.extents.value = readExtents(reply); break;
     case Fact::value: element.value.value = readVariantNumber(reply); break;
     case Fact::textLength:
@@ -317,7 +322,9 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
 
 void DbusElementReader::afterStore(ElementHandle handle, Fact fact) {
   const ElementRecord& element = record(handle);
-  if (fact == Fact::states && !isLeftOut(element)) {
+  if (fact == Fact::states && asksFocusInside(element)) request(handle, Fact::focusInside, false);
+  if ((fact == Fact::states || fact == Fact::focusInside) && element.states.isDone() && !isLeftOut(element) &&
+      (!asksFocusInside(element) || element.focusInside.isDone())) {
     request(handle, Fact::role, false);
     request(handle, Fact::interfaces, false);
     request(handle, Fact::properties, false);
@@ -439,59 +446,14 @@ void DbusElementReader::requestBaseFacts(ElementHandle handle) {
 }
 
 bool DbusElementReader::isLeftOut(const ElementRecord& element) const {
-  return element.states.value && isLeftOutByStates(*element.states.value) && !isOnFocusPath(element);
+  return element.states.value && isLeftOutByStates(*element.states.value) && !element.focusInside.value.value_or(false);
 }
 
-bool DbusElementReader::isOnFocusPath(const ElementRecord& element) const {
-  return !focusPath_.empty() && focusPath_.contains(element.ref.busName + '\n' + element.ref.path);
-}
-
-void DbusElementReader::lookUpFocusPath() {
-  if (focusLookup_ != FetchState::idle) return;
-  const ElementRecord& root = record(rootHandle_);
-  DbusPipeline* pipeline = pipelineFor(root);
-  const std::string destination = root.viaBus ? root.ref.busName : std::string();
-  std::optional<MessagePtr> call =
-      pipeline ? firstMatchWithState(destination, root.ref.path, ATSPI_STATE_FOCUSED) : std::nullopt;
-  focusLookup_ = FetchState::done;
-  if (!call) return;
-  focusLookup_ = FetchState::pending;
-  pipeline->submit(
-      {}, std::move(*call),
-      [this](DBusMessage* reply) {
-        std::optional<std::vector<ObjectRef>> found = readObjectRefs(reply);
-        climbFocusPath(found && !found->empty() ? std::optional<ObjectRef>((*found)[0]) : std::nullopt);
-      },
-      true);
-}
-
-void DbusElementReader::climbFocusPath(std::optional<ObjectRef> ref) {
-  // Deeper than any real tree: a parent chain that loops or never ends stops here.
-  constexpr std::size_t MAX_FOCUS_PATH = 256;
-  const ElementRecord& root = record(rootHandle_);
-  if (ref && ref->path != ATSPI_NULL_PATH && ref->path != root.ref.path && focusPath_.size() < MAX_FOCUS_PATH) {
-    auto [kept, viaBus] = normalised(*ref);
-    // Elements of other applications (an embedded one) are not this reader's to place.
-    if (kept.busName == applicationBusName_ && focusPath_.insert(kept.busName + '\n' + kept.path).second) {
-      DbusPipeline* pipeline = viaBus ? bus_ : direct_.get();
-      const std::string destination = viaBus ? kept.busName : std::string();
-      if (auto call = pipeline ? propertyGet(destination, kept.path, ATSPI_ACCESSIBLE, "Parent") : std::nullopt) {
-        pipeline->submit(
-            {}, std::move(*call), [this](DBusMessage* reply) { climbFocusPath(readObjectRef(reply)); }, true);
-        return;
-      }
-    }
-  }
-  focusLookup_ = FetchState::done;
-}
-
-bool DbusElementReader::holdsFocus(ElementHandle handle) {
-  if (focusLookup_ == FetchState::pending) {
-    DbusPipeline* pipeline = pipelineFor(record(rootHandle_));
-    if (pipeline) pipeline->runUntil([this] { return focusLookup_ == FetchState::done; }, deadlineNs_);
-  }
-  const ElementRecord* element = find(handle);
-  return element && isOnFocusPath(*element);
+bool DbusElementReader::asksFocusInside(const ElementRecord& element) const {
+  // Not the children of a very wide list: asking each row scrolled away would cost a search
+  // per row.
+  return searchesFocus_ && !isMetByIndex(element.self) && element.states.value &&
+         mayHoldFocusOffScreen(*element.states.value);
 }
 
 bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {
@@ -586,6 +548,7 @@ FetchState& stateOf(ElementRecord& record, Fact fact) {
     case Fact::interfaces: return record.interfaces.state;
     case Fact::properties: return record.properties.state;
     case Fact::actions: return record.ownAction.state;
+    case Fact::focusInside: return record.focusInside.state;
     case Fact::extents: return record.extents.state;
     case Fact::value: return record.value.state;
     case Fact::textLength: return record.textLength.state;

@@ -24,7 +24,6 @@
 #include <deque>
 #include <utility>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "uiprobe/platform/accessibility.h"
@@ -54,6 +53,7 @@ enum class Fact : uint8_t {
   states,
   interfaces,
   properties,
+  focusInside,
   actions,
   extents,
   value,
@@ -83,6 +83,9 @@ struct ElementRecord {
   // Read one property at a time: the Gets still unanswered, and whether any gave a value.
   uint8_t propertiesAwaited = 0;
   bool anyPropertyArrived = false;
+  // Whether an element its states leave out holds the focused element (Collection.GetMatches
+  // on it, the first match only); asked only of those that may (element_rules.h).
+  Fetched<bool> focusInside;
   // Whether its actions include one of its own (element_rules.h): the action count, then the
   // name of each; the names still unanswered.
   Fetched<bool> ownAction;
@@ -107,9 +110,14 @@ class DbusElementReader {
  public:
   // `direct` is the application's own socket (may be null); `bus` the accessibility bus, used
   // for elements the socket does not serve (may be null too: then every fact is absent).
-  // `propertyReading` is what the application's toolkit answers safely (safe_calls.h).
+  // `propertyReading` is what the application's toolkit answers safely (safe_calls.h);
+  // `searchesFocus` whether it is asked where its focus is (safe_calls.h: searchesFocusOffScreen).
   DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus, std::string applicationBusName,
-                    uint64_t deadlineNs, PropertyReading propertyReading);
+                    uint64_t deadlineNs, PropertyReading propertyReading, bool searchesFocus = false);
+
+  // Whether the element's states leave it out and it may still hold the focus, so that the
+  // focusInside fact decides (never for a child of a very wide list).
+  bool asksFocusInside(const ElementRecord& record) const;
 
   // Every handle this reader gives out is below this bound.
   static constexpr ElementHandle HANDLE_LIMIT = ElementHandle{1} << 40;
@@ -124,13 +132,6 @@ class DbusElementReader {
   // Waits until the fact is known (fetching it now when nobody asked yet) or the run's deadline
   // passes. The walk calls this, so it also tells the reader how deep the walk has gone.
   const ElementRecord* require(ElementHandle handle, Fact fact);
-
-  // Asks the application for its focused element (Collection.GetMatches), then for the elements
-  // above it, one Parent each: the path that stays in the child lists even where it is not
-  // showing (a form scrolled out of view around the field being typed into).
-  void lookUpFocusPath();
-  // Whether the element is on that path; waits for the lookup (by the run's deadline).
-  bool holdsFocus(ElementHandle handle);
 
  private:
   ElementHandle intern(const ObjectRef& ref, ElementHandle parent, uint32_t index);
@@ -161,9 +162,6 @@ class DbusElementReader {
   bool isSkippedByWalk(const ElementRecord& record) const;
   // Whether its states leave it out of its parent's child list, so nothing more of it is read.
   bool isLeftOut(const ElementRecord& record) const;
-  bool isOnFocusPath(const ElementRecord& record) const;
-  // One more element of the focus path, known by its reference; asks for its parent.
-  void climbFocusPath(std::optional<ObjectRef> ref);
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
   // The Accessible properties one Get each (see PropertyReading).
   void requestEachProperty(ElementHandle handle, bool urgent);
@@ -179,6 +177,7 @@ class DbusElementReader {
   std::string applicationBusName_;
   uint64_t deadlineNs_;
   PropertyReading propertyReading_;
+  bool searchesFocus_;
   // Deques: records stay put while the walk holds them.
   std::deque<ElementRecord> records_;  // elements met in child lists; handle = position + 1
   // Children of wide containers, by handle ranges counted down from HANDLE_LIMIT.
@@ -194,8 +193,6 @@ class DbusElementReader {
   std::unordered_map<std::string, ElementHandle> handles_;       // by bus name and path
   ElementHandle rootHandle_ = 0;
   int32_t deepestWalked_ = 0;
-  FetchState focusLookup_ = FetchState::idle;
-  std::unordered_set<std::string> focusPath_;  // by bus name and path, as `handles_`
 };
 
 }  // namespace uiprobe::platform::linuxdesk::dbus

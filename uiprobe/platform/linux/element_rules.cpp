@@ -57,6 +57,10 @@ bool isLeftOutByStates(StateBits states) {
   return !hasState(states, ATSPI_STATE_FOCUSED) && !hasState(states, ATSPI_STATE_SHOWING);
 }
 
+bool mayHoldFocusOffScreen(StateBits states) {
+  return isLeftOutByStates(states) && hasState(states, ATSPI_STATE_VISIBLE);
+}
+
 ChildPlacement placeChild(const ElementFacts& facts) {
   // The focused element is shown wherever it is, and so is the path down to it.
   if (hasState(facts.states, ATSPI_STATE_FOCUSED)) return ChildPlacement::shown;

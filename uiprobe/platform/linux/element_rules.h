@@ -87,6 +87,11 @@ ChildPlacement placeChild(const ElementFacts& facts);
 // its other facts needs reading.
 bool isLeftOutByStates(StateBits states);
 
+// Whether an element the states leave out may still hold the focused element below it: one
+// that is visible but not showing (a form scrolled out of view around the field being typed
+// into), not one that is hidden.
+bool mayHoldFocusOffScreen(StateBits states);
+
 // Whether the element's place depends on the names of its actions: an element that would stand
 // in place of its children but for an Action interface whose names were not read.
 bool placementNeedsActionNames(const ElementFacts& facts);

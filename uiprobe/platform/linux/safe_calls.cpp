@@ -15,7 +15,7 @@ PropertyReading accessiblePropertyReading(const ToolkitFacts& toolkit) {
   }
 }
 
-bool looksUpFocusPath(const ToolkitFacts& toolkit) {
+bool searchesFocusOffScreen(const ToolkitFacts& toolkit) {
   const ToolkitFamily family = toolkitFamily(toolkit.name);
   return family == ToolkitFamily::gecko || family == ToolkitFamily::chromium;
 }
