@@ -165,7 +165,27 @@ class AppDesktop(Desktop):
             if time.monotonic() > deadline:
                 raise DesktopError(f"{kind} showed no {role} {name or ''} in {timeout} s")
             time.sleep(0.5)
-        return App(kind, pid, proc)
+        app = App(kind, pid, proc)
+        self.settle(app, deadline)
+        return app
+
+    def settle(self, app, deadline):
+        """Gives the application its first pointer input and waits until its typing target
+        stays put: Writer lays its window out anew at the first click into it (its menu bar
+        appears and everything below moves down), and swallows that click."""
+        self.activate(app)
+        role, name = TYPING_TARGETS[app.kind]
+        where = [role, *([name] if name else [])]
+        x, y = centre(probe(self, "find", app.pid, *where)["box"])
+        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"])
+        last = None
+        while time.monotonic() < deadline:
+            time.sleep(0.5)
+            box = (probe(self, "find", app.pid, *where) or {}).get("box")
+            if box and box == last:
+                return
+            last = box
+        raise DesktopError(f"{app.kind}: its {role} {name or ''} kept moving")
 
     def activate(self, app):
         """Raises the application's window and gives it the keyboard focus."""

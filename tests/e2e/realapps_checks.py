@@ -46,16 +46,13 @@ class RealAppChecks:
     FIELD: the members of the node to click into, which then is the focused node;
     CHECK_BOX: the members of the node whose box a click toggles;
     TYPED_FIELD: the members of the node whose value shows the typed text, if the application
-    has one;
-    NOT_YET: checks this application does not pass yet, by test name, each with the reason (they
-    are skipped and reported as such, so the rest keeps guarding what works)."""
+    has one."""
 
     KIND = None
     MAIN_CONTROLS = ()
     FIELD = None
     CHECK_BOX = None
     TYPED_FIELD = None
-    NOT_YET = {}
     desk = None
 
     @classmethod
@@ -68,9 +65,6 @@ class RealAppChecks:
         cls.hand.kill()
 
     def setUp(self):
-        reason = self.NOT_YET.get(self._testMethodName)
-        if reason:
-            self.skipTest(f"not yet: {reason}")
         self.desk.activate(self.app)
 
     # -- helpers ---------------------------------------------------------------------------

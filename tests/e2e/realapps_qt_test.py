@@ -19,8 +19,6 @@ class FeatherPad(RealAppChecks, unittest.TestCase):
     )
     FIELD = {"role": "AXTextArea", "value": PRESENT}
     CHECK_BOX = {"role": "AXCheckBox", "name": "Match Case (F5)"}
-    NOT_YET = {"test_check_box_click_at_its_centre_toggles_it":
-               "the search bar's check box lies deeper than the default depth"}
 
 
 if __name__ == "__main__":

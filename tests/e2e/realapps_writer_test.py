@@ -21,13 +21,6 @@ class Writer(RealAppChecks, unittest.TestCase):
     )
     FIELD = {"role": "AXTextField", "value": PRESENT}
     CHECK_BOX = {"role": "AXCheckBox", "name": "Bold"}
-    # The walk spends the default budget before Writer's toolbars.
-    _TOOLBARS = "Writer's toolbars are not within the default snapshot"
-    NOT_YET = {
-        "test_default_snapshot_shows_the_main_controls": _TOOLBARS,
-        "test_check_box_click_at_its_centre_toggles_it": _TOOLBARS,
-        "test_field_clicked_into_is_the_focused_node": _TOOLBARS,
-    }
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "uiprobe/platform/linux/safe_calls.h"
+
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
@@ -75,6 +77,34 @@ TEST(Toolkit, FamiliesAndMajorVersions) {
   EXPECT_EQ(majorVersion("v4"), std::nullopt);
   EXPECT_EQ(majorVersion(""), std::nullopt);
   EXPECT_EQ(majorVersion("99999999999"), 999999);  // no overflow on hostile text
+}
+
+TEST(SafeCalls, TheBatchPropertyCallOnlyForToolkitsKnownToAnswerIt) {
+  struct Case {
+    const char* name;
+    PropertyReading expected;
+  };
+  const Case cases[] = {
+      {"gtk", PropertyReading::oneCall},      {"GTK", PropertyReading::oneCall},
+      {"Gecko", PropertyReading::oneCall},    {"Chromium", PropertyReading::oneCall},
+      {"Qt", PropertyReading::eachProperty},  // Qt 5.15 dies on GetAll
+      {"VCL", PropertyReading::eachProperty}, {"", PropertyReading::eachProperty},
+      {"Tk", PropertyReading::eachProperty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(accessiblePropertyReading(ToolkitFacts{c.name, "1.0", DisplayServer::x11}), c.expected);
+  }
+}
+
+TEST(SafeCalls, OnlyBrowsersAreAskedForTheirFocusedElement) {
+  for (const char* name : {"Gecko", "Chromium"}) {
+    EXPECT_TRUE(searchesFocusOffScreen(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
+  }
+  // GTK's answer to the search could walk a spreadsheet's millions of cells; Qt has none.
+  for (const char* name : {"gtk", "GTK", "Qt", "VCL", ""}) {
+    EXPECT_FALSE(searchesFocusOffScreen(ToolkitFacts{name, "1.0", DisplayServer::x11})) << name;
+  }
 }
 
 }  // namespace

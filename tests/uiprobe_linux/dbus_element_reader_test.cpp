@@ -66,12 +66,12 @@ class LinuxDbusReader : public ::testing::Test {
   // socket: no bus for elements of other applications.
   // GetAll unless told otherwise: most cases script a GTK application.
   void startReading(DbusPipeline::Limits limits, uint64_t runNs = 5000 * MS,
-                    PropertyReading propertyReading = PropertyReading::oneCall) {
+                    PropertyReading propertyReading = PropertyReading::oneCall, bool searchesFocus = false) {
     std::unique_ptr<DbusConnection> connection = DbusConnection::open(peer.address());
     ASSERT_TRUE(connection);
     auto pipeline = std::make_unique<DbusPipeline>(std::move(connection), limits, steadyNanos);
     reader = std::make_unique<DbusElementReader>(std::move(pipeline), nullptr, peer.applicationBusName(),
-                                                 steadyNanos() + runNs, propertyReading);
+                                                 steadyNanos() + runNs, propertyReading, searchesFocus);
   }
   void startReading(PropertyReading propertyReading = PropertyReading::oneCall) {
     startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, propertyReading);
@@ -467,10 +467,190 @@ TEST_F(LinuxDbusReader, AFailedOrMisshapenReplyLeavesOnlyItsOwnFactsAbsent) {
         case Fact::textLength: present = record.textLength.value.has_value(); break;
         case Fact::text: present = record.text.value.has_value(); break;
         case Fact::children: present = record.children.value.has_value(); break;
-        case Fact::location: present = true; break;
+        case Fact::location:
+        case Fact::focusInside:
+        case Fact::actions: present = true; break;
       }
       EXPECT_EQ(present, !expectAbsent) << "fact " << int(fact);
     }
+  }
+}
+
+TEST_F(LinuxDbusReader, AChildNotOnScreenCostsOnlyItsStates) {
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", {"/menu", "/ok", "/focused"}));
+  FakeAccessible menu = element(ATSPI_ROLE_MENU, "File", {"/menu/open"});
+  menu.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};  // a closed menu's popup
+  peer.set("/menu", menu);
+  peer.set("/menu/open", element(ATSPI_ROLE_MENU_ITEM, "Open"));
+  peer.set("/ok", element(ATSPI_ROLE_PUSH_BUTTON, "OK"));
+  FakeAccessible focused = element(ATSPI_ROLE_ENTRY, "Hidden but focused");
+  focused.states = {ATSPI_STATE_ENABLED, ATSPI_STATE_FOCUSED};
+  peer.set("/focused", focused);
+  startReading();
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  read(windows[0], Fact::role);
+  const std::vector<ElementHandle> children = childrenOf(windows[0]);
+  ASSERT_EQ(children.size(), 3u);
+  // The walk reads its way past both siblings; the reader keeps reading ahead meanwhile.
+  for (ElementHandle child : {children[1], children[2]}) {
+    read(child, Fact::role);
+    read(child, Fact::properties);
+    read(child, Fact::extents);
+    childrenOf(child);
+  }
+  EXPECT_TRUE(isLeftOutByStates(*read(children[0], Fact::states).states.value));
+  EXPECT_EQ(peer.callCount("/menu", "GetState"), 1);
+  for (const char* method : {"GetRole", "GetInterfaces", "GetAll", "GetExtents", "GetChildren"}) {
+    EXPECT_EQ(peer.callCount("/menu", method), 0) << method;
+  }
+  EXPECT_EQ(peer.callCount("/menu/open", "GetState"), 0);
+  // The focused element is read in full, on screen or not.
+  EXPECT_EQ(peer.callCount("/focused", "GetRole"), 1);
+  EXPECT_EQ(peer.callCount("/focused", "GetAll"), 1);
+}
+
+TEST_F(LinuxDbusReader, AContainerScrolledOutOfViewIsAskedWhetherItHoldsTheFocus) {
+  struct Case {
+    const char* what;
+    std::vector<uint32_t> states;
+    std::string focusedMatch;  // what GetMatches finds below it
+    Answer getMatches;
+    std::optional<bool> expected;  // absent: never asked
+  };
+  const std::vector<uint32_t> scrolledAway = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};
+  const Case cases[] = {
+      {"around the focused field", scrolledAway, "/field", Answer::normally, true},
+      {"without the focus", scrolledAway, "", Answer::normally, false},
+      {"without a Collection", scrolledAway, "/field", Answer::withError, std::nullopt},
+      {"with a misshapen answer", scrolledAway, "/field", Answer::withWrongSignature, std::nullopt},
+      {"hidden, not scrolled away", {ATSPI_STATE_ENABLED}, "/field", Answer::normally, std::nullopt},
+      {"showing", SHOWN, "/field", Answer::normally, std::nullopt},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    const std::string path = std::string("/form/") + std::to_string(paths.size());
+    FakeAccessible form = element(ATSPI_ROLE_FORM, "", {});
+    form.states = c.states;
+    form.focusedMatch = c.focusedMatch;
+    form.answers["GetMatches"] = c.getMatches;
+    peer.set(path, form);
+    paths.push_back(path);
+  }
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "browser", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Page", paths));
+  startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, PropertyReading::oneCall, true);
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  const std::vector<ElementHandle> forms = childrenOf(windows[0]);
+  ASSERT_EQ(forms.size(), std::size(cases));
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const ElementRecord& record = read(forms[i], Fact::states);
+    const bool asked = reader->asksFocusInside(record);
+    EXPECT_EQ(asked, c.states != SHOWN && c.states.size() > 1);
+    if (!asked) {
+      EXPECT_EQ(peer.callCount(paths[i], "GetMatches"), 0);
+      continue;
+    }
+    EXPECT_EQ(read(forms[i], Fact::focusInside).focusInside.value, c.expected);
+    // One that holds the focus is read on; one that does not costs its states and the search.
+    if (c.expected.value_or(false)) {
+      EXPECT_EQ(read(forms[i], Fact::role).role.value, uint32_t(ATSPI_ROLE_FORM));
+    } else {
+      peer.waitUntilQuiet(std::chrono::milliseconds(50));
+      EXPECT_EQ(peer.callCount(paths[i], "GetRole"), 0);
+    }
+  }
+}
+
+TEST_F(LinuxDbusReader, NeitherOtherToolkitsNorTheRowsOfAVeryWideListAreAsked) {
+  const std::string list = "/list";
+  const std::vector<uint32_t> scrolledAway = {ATSPI_STATE_ENABLED, ATSPI_STATE_VISIBLE};
+  FakeAccessible away = element(ATSPI_ROLE_LIST, "", {});
+  away.states = scrolledAway;
+  peer.set("/away", away);
+  FakeAccessible wide = element(ATSPI_ROLE_LIST, "");
+  for (int i = 0; i <= WIDE_CHILD_COUNT; ++i) {
+    FakeAccessible row = element(ATSPI_ROLE_LIST_ITEM, "row");
+    row.states = scrolledAway;
+    peer.set(itemPath(list, i), row);
+    wide.children.push_back(itemPath(list, i));
+  }
+  peer.set(list, wide);
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", {"/away", list}));
+  for (const bool searchesFocus : {false, true}) {
+    SCOPED_TRACE(searchesFocus ? "a browser" : "another toolkit");
+    startReading({.maxInFlight = 24, .callTimeoutNs = 100 * MS}, 5000 * MS, PropertyReading::oneCall, searchesFocus);
+    const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+    const std::vector<ElementHandle> children = childrenOf(windows.at(0));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(reader->asksFocusInside(read(children[0], Fact::states)), searchesFocus);
+    read(children[1], Fact::role);
+    const std::vector<ElementHandle> rows = childrenOf(children[1]);
+    ASSERT_EQ(rows.size(), std::size_t(WIDE_CHILD_COUNT + 1));
+    EXPECT_FALSE(reader->asksFocusInside(read(rows[0], Fact::states)));
+    peer.waitUntilQuiet(std::chrono::milliseconds(50));
+    EXPECT_EQ(peer.callCount(itemPath(list, 0), "GetMatches"), 0);
+  }
+}
+
+TEST_F(LinuxDbusReader, ActionNamesAreReadOnlyWhereTheyDecideAContainersPlace) {
+  struct Case {
+    const char* path;
+    uint32_t role;
+    std::vector<std::string> actions;
+    std::optional<double> misreportedCount;
+    std::optional<bool> ownAction;  // absent: the names are never asked for
+  };
+  const Case cases[] = {
+      {"/shared", ATSPI_ROLE_PANEL, {"doDefault", "showContextMenu"}, std::nullopt, false},
+      {"/ancestor", ATSPI_ROLE_SECTION, {"clickAncestor"}, std::nullopt, false},
+      {"/none", ATSPI_ROLE_FILLER, {}, std::nullopt, false},
+      {"/click", ATSPI_ROLE_SECTION, {"doDefault", "click"}, std::nullopt, true},
+      {"/many", ATSPI_ROLE_PANEL, {"a", "b", "c", "d"}, std::nullopt, true},
+      {"/nan", ATSPI_ROLE_PANEL, {"doDefault"}, std::numeric_limits<double>::quiet_NaN(), true},
+      {"/huge", ATSPI_ROLE_PANEL, {"doDefault"}, 1e12, true},
+      {"/button", ATSPI_ROLE_PUSH_BUTTON, {"doDefault"}, std::nullopt, std::nullopt},
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    FakeAccessible object = element(c.role, "");
+    object.interfaces.push_back("org.a11y.atspi.Action");
+    object.actions = c.actions;
+    object.misreportedActionCount = c.misreportedCount;
+    object.extents = {0, 0, 10, 10};
+    peer.set(c.path, object);
+    paths.push_back(c.path);
+  }
+  peer.set(FAKE_ROOT_PATH, element(ATSPI_ROLE_APPLICATION, "fake app", {"/win"}));
+  peer.set("/win", element(ATSPI_ROLE_FRAME, "Main", paths));
+  startReading();
+
+  const std::vector<ElementHandle> windows = childrenOf(reader->applicationRoot());
+  ASSERT_EQ(windows.size(), 1u);
+  read(windows[0], Fact::role);
+  const std::vector<ElementHandle> children = childrenOf(windows[0]);
+  ASSERT_EQ(children.size(), std::size(cases));
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.path);
+    read(children[i], Fact::role);
+    read(children[i], Fact::properties);
+    read(children[i], Fact::extents);
+    childrenOf(children[i]);
+    if (!c.ownAction) {
+      EXPECT_EQ(peer.callCount(c.path, "Get"), 0);
+      EXPECT_EQ(peer.callCount(c.path, "GetName"), 0);
+      continue;
+    }
+    EXPECT_EQ(read(children[i], Fact::actions).ownAction.value, c.ownAction);
+    EXPECT_LE(peer.callCount(c.path, "GetName"), int(c.actions.size()));
   }
 }
 

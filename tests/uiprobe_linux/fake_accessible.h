@@ -46,6 +46,12 @@ struct FakeAccessible {
   // A CharacterCount sent as a double in place of the text's length (AT-SPI says int32).
   std::optional<double> misreportedCharacterCount;
   double value = 0;
+  // The Action interface's names (NActions counts them; GetName gives one), or a misreported
+  // count sent in place of their number.
+  std::vector<std::string> actions;
+  std::optional<double> misreportedActionCount;
+  // What Collection.GetMatches finds below this object (nothing when empty), whatever the rule.
+  std::string focusedMatch;
   // The Application interface's ToolkitName and Version (asked of the root only).
   std::string toolkitName;
   std::string toolkitVersion;

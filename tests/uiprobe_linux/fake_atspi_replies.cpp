@@ -11,6 +11,8 @@ constexpr const char* ACCESSIBLE = "org.a11y.atspi.Accessible";
 constexpr const char* COMPONENT = "org.a11y.atspi.Component";
 constexpr const char* TEXT = "org.a11y.atspi.Text";
 constexpr const char* VALUE = "org.a11y.atspi.Value";
+constexpr const char* ACTION = "org.a11y.atspi.Action";
+constexpr const char* COLLECTION = "org.a11y.atspi.Collection";
 constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
 
 OwnedMessage methodReturn(DBusMessage* call) { return OwnedMessage(dbus_message_new_method_return(call)); }
@@ -127,6 +129,22 @@ OwnedMessage accessibleReply(DBusMessage* call, const FakeAccessible& object, co
       dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT32, &value);
     }
     dbus_message_iter_close_container(&iter, &fields);
+  } else if (isCall(call, COLLECTION, "GetMatches", "(aiia{ss}iaiiasib)uib")) {
+    reply = methodReturn(call);
+    dbus_message_iter_init_append(reply.get(), &iter);
+    DBusMessageIter refs;
+    dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(so)", &refs);
+    if (!object.focusedMatch.empty()) appendObjectRef(&refs, busName, object.focusedMatch);
+    dbus_message_iter_close_container(&iter, &refs);
+  } else if (isCall(call, ACTION, "GetName", "i")) {
+    dbus_int32_t index = 0;
+    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID);
+    if (index < 0 || std::size_t(index) >= object.actions.size()) {
+      return errorReply(call, DBUS_ERROR_INVALID_ARGS, "no such action");
+    }
+    const char* name = object.actions[index].c_str();
+    reply = methodReturn(call);
+    dbus_message_append_args(reply.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
   } else if (isCall(call, TEXT, "GetText", "ii")) {
     dbus_int32_t start = 0;
     dbus_int32_t end = 0;
@@ -167,6 +185,10 @@ OwnedMessage propertiesReply(DBusMessage* call, const FakeAccessible& object) {
     appendVariant(&iter, DBUS_TYPE_DOUBLE, "d", *object.misreportedCharacterCount);
   } else if (wanted == std::string(TEXT) + ".CharacterCount") {
     appendVariant(&iter, DBUS_TYPE_INT32, "i", dbus_int32_t(codePoints(object.text).size()));
+  } else if (wanted == std::string(ACTION) + ".NActions" && object.misreportedActionCount) {
+    appendVariant(&iter, DBUS_TYPE_DOUBLE, "d", *object.misreportedActionCount);
+  } else if (wanted == std::string(ACTION) + ".NActions") {
+    appendVariant(&iter, DBUS_TYPE_INT32, "i", dbus_int32_t(object.actions.size()));
   } else if (wanted == std::string(VALUE) + ".CurrentValue") {
     appendVariant(&iter, DBUS_TYPE_DOUBLE, "d", object.value);
   } else if (wanted == std::string(ACCESSIBLE) + ".ChildCount") {

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "uiprobe/platform/linux/safe_calls.h"
+
 namespace uiprobe::platform::linuxdesk {
 namespace {
 
@@ -52,7 +54,7 @@ ElementHandle AtspiAccessibility::applicationElement(int32_t pid) {
   const ElementHandle handle = handleFor(std::move(root), std::nullopt);
   if (application && !applications_.count(handle)) {
     ToolkitFacts toolkit = session_.toolkitOf(*application);
-    applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}});
+    applications_.emplace(handle, Application{pid, extentsOriginOf(toolkit), {}, searchesFocusOffScreen(toolkit)});
   }
   return handle;
 }
@@ -128,8 +130,36 @@ InterfaceSet AtspiAccessibility::readInterfaces(AtspiAccessible* object) {
   return interfaces;
 }
 
+std::optional<bool> AtspiAccessibility::readOwnAction(AtspiAccessible* object) {
+  // More actions than toolkits give every element alike: one of them is its own.
+  constexpr gint MAX_SHARED_ACTIONS = 3;
+  const GObjectPtr<AtspiAction> action(atspi_accessible_get_action_iface(object));
+  if (!action) return std::nullopt;
+  auto ticket = session_.begin(object);
+  if (!ticket) return std::nullopt;
+  GError* error = nullptr;
+  const gint count = atspi_action_get_n_actions(action.get(), &error);
+  if (!session_.end(*ticket, error)) return std::nullopt;
+  if (count > MAX_SHARED_ACTIONS) return true;
+  for (gint i = 0; i < count; ++i) {
+    auto nameTicket = session_.begin(object);
+    if (!nameTicket) return std::nullopt;
+    const GCharPtr name(atspi_action_get_action_name(action.get(), i, &error));
+    if (!session_.end(*nameTicket, error) || !name) return std::nullopt;
+    if (isOwnAction(name.get())) return true;
+  }
+  return false;
+}
+
 AttributeResult AtspiAccessibility::role(Element& element) {
   if (element.application) return success(TextValue{std::string(APPLICATION_ROLE)});
+  // One of a very wide list that is not on screen is left out here, as an element of no known
+  // role, with its subtree.
+  if (element.listedUnseen) {
+    if (auto states = readStates(element.object.get()); states && isLeftOutByStates(*states)) {
+      return failure(AX_CANNOT_COMPLETE);
+    }
+  }
   auto atspiRole = readRole(element.object.get());
   if (!atspiRole) return failure(AX_CANNOT_COMPLETE);
   StateBits states = readStates(element.object.get()).value_or(0);
@@ -277,11 +307,43 @@ std::optional<AtspiAccessibility::ChildList> AtspiAccessibility::listChildren(El
   return list;
 }
 
+bool AtspiAccessibility::holdsFocus(AtspiAccessible* object) {
+  const GObjectPtr<AtspiCollection> collection(atspi_accessible_get_collection_iface(object));
+  if (!collection) return false;
+  GArrayPtr states(g_array_new(FALSE, FALSE, sizeof(AtspiStateType)));
+  const AtspiStateType focused = ATSPI_STATE_FOCUSED;
+  g_array_append_val(states.get(), focused);
+  const GObjectPtr<AtspiStateSet> set(atspi_state_set_new(states.get()));
+  // An empty table rather than none: libatspi walks it when it sends the rule.
+  const GHashTablePtr attributes(g_hash_table_new(g_str_hash, g_str_equal));
+  const GObjectPtr<AtspiMatchRule> rule(
+      atspi_match_rule_new(set.get(), ATSPI_Collection_MATCH_ALL, attributes.get(), ATSPI_Collection_MATCH_ALL, nullptr,
+                           ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_ALL, FALSE));
+  auto ticket = session_.begin(object);
+  if (!ticket) return false;
+  GError* error = nullptr;
+  const GArrayPtr found(atspi_collection_get_matches(collection.get(), rule.get(),
+                                                     ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error));
+  if (!session_.end(*ticket, error) || !found) return false;
+  for (guint i = 0; i < found->len; ++i)
+    GObjectPtr<AtspiAccessible> match(g_array_index(found.get(), AtspiAccessible*, i));
+  return found->len > 0;
+}
+
+bool AtspiAccessibility::searchesFocus(const Element& element) const {
+  auto application = applications_.find(element.applicationElement);
+  return application != applications_.end() && application->second.searchesFocus;
+}
+
 std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle handle) {
   AtspiAccessible* object = elements_[handle].object.get();
-  auto atspiRole = readRole(object);
   auto states = readStates(object);
-  if (!atspiRole || !states) return std::nullopt;
+  if (!states) return std::nullopt;
+  // The states come first: an element they leave out needs nothing more.
+  const bool focusHolder = mayHoldFocusOffScreen(*states) && searchesFocus(elements_[handle]) && holdsFocus(object);
+  if (isLeftOutByStates(*states) && !focusHolder) return basicFacts(0, *states, InterfaceSet{});
+  auto atspiRole = readRole(object);
+  if (!atspiRole) return std::nullopt;
   ElementFacts facts = basicFacts(*atspiRole, *states, readInterfaces(object));
   auto nonEmpty = [&](gchar* (*read)(AtspiAccessible*, GError**)) {
     AttributeResult text = this->text(elements_[handle], read);
@@ -291,6 +353,8 @@ std::optional<ElementFacts> AtspiAccessibility::placementFacts(ElementHandle han
   facts.named = nonEmpty(readName);
   facts.described = nonEmpty(readDescription);
   facts.extents = readReportedBox(elements_[handle]);
+  facts.holdsFocus = focusHolder;
+  if (placementNeedsActionNames(facts)) facts.ownAction = readOwnAction(object);
   return facts;
 }
 
@@ -304,6 +368,7 @@ void AtspiAccessibility::placeChildren(const std::vector<ElementHandle>& childre
     if (placement == ChildPlacement::inPlaceOfItsChildren && levels > 0 && opened.insert(child).second) {
       if (auto grandchildren = listChildren(child)) {
         if (grandchildren->wide) {
+          for (ElementHandle unseen : grandchildren->children) elements_[unseen].listedUnseen = true;
           placed.insert(placed.end(), grandchildren->children.begin(), grandchildren->children.end());
         } else {
           placeChildren(grandchildren->children, levels - 1, opened, placed);
@@ -326,6 +391,9 @@ AttributeResult AtspiAccessibility::children(ElementHandle handle) {
     // The application's windows are listed as they are, and so are wide lists and lists the
     // walk drops.
     list.elements = std::move(children->children);
+    if (children->wide) {
+      for (ElementHandle unseen : list.elements) elements_[unseen].listedUnseen = true;
+    }
   } else {
     std::unordered_set<ElementHandle> opened{handle};
     placeChildren(children->children, MAX_LAYOUT_LEVELS, opened, list.elements);

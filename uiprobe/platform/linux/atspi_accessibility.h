@@ -50,12 +50,14 @@ class AtspiAccessibility final : public Accessibility {
     // The application element it belongs to, and its top-level element (itself for one).
     ElementHandle applicationElement = 0;
     ElementHandle window = 0;
-    int64_t walkLevel = -1;  // where the walk meets it in a list; -1 until listed
+    int64_t walkLevel = -1;     // where the walk meets it in a list; -1 until listed
+    bool listedUnseen = false;  // listed in a very wide list, without a look at its facts
   };
   struct Application {
     int32_t pid = 0;
     ExtentsOrigin extentsOrigin = ExtentsOrigin::screen;
     std::unordered_map<ElementHandle, std::optional<ScreenPoint>> windowOrigins;
+    bool searchesFocus = false;  // safe_calls.h: searchesFocusOffScreen
   };
 
   // The handle of the object, met as a child of `parent` (or as an application without one).
@@ -72,6 +74,8 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<uint32_t> readRole(AtspiAccessible* object);
   std::optional<StateBits> readStates(AtspiAccessible* object);
   InterfaceSet readInterfaces(AtspiAccessible* object);
+  // Whether one of its actions is its own (element_rules.h); nothing when they cannot be read.
+  std::optional<bool> readOwnAction(AtspiAccessible* object);
   std::optional<ScreenBox> readReportedBox(Element& element);
   // The box on the screen (box_mapping.h).
   std::optional<ScreenBox> readBox(Element& element);
@@ -84,6 +88,10 @@ class AtspiAccessibility final : public Accessibility {
   std::optional<ChildList> listChildren(ElementHandle parent);
   // The facts the child list's rules decide from (element_rules.h); nothing when it did not answer.
   std::optional<ElementFacts> placementFacts(ElementHandle handle);
+  // Whether the element holds the focused element below it (Collection.GetMatches, the first
+  // match only), and whether its application is asked that (safe_calls.h).
+  bool holdsFocus(AtspiAccessible* object);
+  bool searchesFocus(const Element& element) const;
   void placeChildren(const std::vector<ElementHandle>& children, int levels, std::unordered_set<ElementHandle>& opened,
                      std::vector<ElementHandle>& placed);
 

@@ -5,6 +5,7 @@
 
 #include "uiprobe/platform/linux/accessibility_bus.h"
 #include "uiprobe/platform/linux/bounded_call.h"
+#include "uiprobe/platform/linux/monotonic_clock.h"
 #include "uiprobe/platform/linux/owned.h"
 #include "uiprobe/platform/linux/quiet_stderr.h"
 #include "uiprobe/platform/linux/run_deadline.h"
@@ -29,12 +30,15 @@ const void* applicationKey(AtspiAccessible* object) {
 
 }  // namespace
 
-void AtspiSession::setRunDeadline(uint64_t monotonicNanos) { readDeadline_ = readDeadline(monotonicNanos); }
+void AtspiSession::setRunDeadline(uint64_t monotonicNanos) {
+  readDeadline_ = readDeadline(monotonicNanos, MonotonicClock::processStartNanos());
+}
 
 bool AtspiSession::connected() {
   if (!tried_) {
     tried_ = true;
-    if (!readDeadline_) readDeadline_ = readDeadline(clock_.monotonicNanos() + DEFAULT_RUN_NS);
+    if (!readDeadline_)
+      readDeadline_ = readDeadline(clock_.monotonicNanos() + DEFAULT_RUN_NS, MonotonicClock::processStartNanos());
     connected_ = connect();
   }
   return connected_;

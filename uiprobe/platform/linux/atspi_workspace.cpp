@@ -37,12 +37,21 @@ std::vector<RunningApplication> AtspiWorkspace::runningApplications() {
 }
 
 std::optional<RunningApplication> AtspiWorkspace::frontmostApplication() {
-  const bool wayland = sway_ && sway_->isWayland();
-  if (!wayland && !x11_.display()) return std::nullopt;
+  const SessionKind session = sway_ ? sway_->kind() : SessionKind::x11;
+  if (session == SessionKind::x11 && !x11_.display()) return std::nullopt;
   std::optional<int32_t> pid;
-  if (wayland && sway_->views()) pid = focusedPid(*sway_->views());
-  if (!pid && x11_.display()) pid = windows_.activePid();
-  if (!pid) pid = accessible_.pidWithActiveWindow();
+  for (FrontmostSource source : frontmostSources(session)) {
+    switch (source) {
+      case FrontmostSource::swayFocusedView:
+        if (sway_->views()) pid = focusedPid(*sway_->views());
+        break;
+      case FrontmostSource::x11ActiveWindow:
+        if (x11_.display()) pid = windows_.activePid();
+        break;
+      case FrontmostSource::atspiActiveFrame: pid = accessible_.pidWithActiveWindow(); break;
+    }
+    if (pid) break;
+  }
   if (!pid) return std::nullopt;
   const std::vector<int32_t> registered = accessible_.registeredPids();
   return describe(*pid, std::find(registered.begin(), registered.end(), *pid) != registered.end());

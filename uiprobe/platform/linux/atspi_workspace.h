@@ -1,8 +1,8 @@
 #pragma once
-// The workspace of an X desktop: the running applications are those registered with AT-SPI
-// (in registry order) followed by the other processes that own a managed window; the
-// frontmost one owns the active window. The AT-SPI side comes from either reader
-// (AccessibleApplications).
+// The workspace of a desktop: the running applications are those registered with AT-SPI
+// (in registry order) followed by the other processes that own a managed X window; the
+// frontmost one owns the active window (wayland_session.h: how each session tells). The AT-SPI side comes from either
+// reader (AccessibleApplications).
 
 #include "uiprobe/platform/linux/accessible_applications.h"
 #include "uiprobe/platform/linux/ewmh_windows.h"
@@ -18,8 +18,8 @@ class AtspiWorkspace final : public Workspace {
       : x11_(x11), windows_(x11), accessible_(accessible), sway_(sway) {}
 
   std::vector<RunningApplication> runningApplications() override;
-  // In a Wayland session the owner of sway's focused view, else (and on X) the owner of the
-  // active window; then the application with an ACTIVE frame. Nothing without a display.
+  // From the sources the session offers, in the order wayland_session.h gives. Nothing on X11
+  // without a display.
   std::optional<RunningApplication> frontmostApplication() override;
 
  private:

@@ -46,6 +46,8 @@ class WindowOriginSource {
   virtual ~WindowOriginSource() = default;
   // Nothing when no window matches, or more than one does and they are not at one place.
   virtual std::optional<ScreenPoint> originOf(const WindowIdentity& window) = 0;
+  // Whether the window system behind this source shows any window of `pid`.
+  virtual bool showsWindowOf(int32_t pid) = 0;
 };
 
 }  // namespace uiprobe::platform::linuxdesk

@@ -11,6 +11,7 @@
 #include "uiprobe/platform/linux/role_map.h"
 #include "uiprobe/platform/linux/safe_calls.h"
 #include "uiprobe/platform/linux/wayland_boxes.h"
+#include "uiprobe/platform/linux/wayland_session.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -38,21 +39,24 @@ bool embedsChildren(const ElementRecord& record) {
   return record.properties.value && record.properties.value->childCount.value_or(0) > 0;
 }
 
-// The facts the child list's rules decide from; nothing when the element did not answer.
+// The facts the child list's rules decide from; nothing when the element did not answer. The
+// states come first: an element they leave out needs nothing more.
 std::optional<ElementFacts> placementFacts(dbus::DbusElementReader& reader, ElementHandle handle) {
+  const ElementRecord& record = *reader.require(handle, Fact::states);
+  if (!record.states.value) return std::nullopt;
+  const bool holdsFocus =
+      reader.asksFocusInside(record) && reader.require(handle, Fact::focusInside)->focusInside.value.value_or(false);
+  if (isLeftOutByStates(*record.states.value) && !holdsFocus) return dbus::placementFacts(record);
   reader.require(handle, Fact::role);
-  reader.require(handle, Fact::states);
   reader.require(handle, Fact::interfaces);
-  const ElementRecord& record = *reader.require(handle, Fact::properties);
-  if (!record.role.value || !record.states.value) return std::nullopt;
-  ElementFacts facts = basicFacts(*record.role.value, *record.states.value, interfacesOf(record));
-  if (record.properties.value) {
-    facts.named = !record.properties.value->name.value_or("").empty();
-    facts.described = !record.properties.value->description.value_or("").empty();
-  }
-  if (readsExtents(facts.states, facts.interfaces)) {
-    reader.require(handle, Fact::extents);
-    if (const auto& e = record.extents.value) facts.extents = screenBox(facts.states, e->x, e->y, e->width, e->height);
+  reader.require(handle, Fact::properties);
+  if (!record.role.value) return std::nullopt;
+  if (readsExtents(*record.states.value, interfacesOf(record))) reader.require(handle, Fact::extents);
+  ElementFacts facts = dbus::placementFacts(record);
+  facts.holdsFocus = holdsFocus;
+  if (placementNeedsActionNames(facts)) {
+    reader.require(handle, Fact::actions);
+    facts.ownAction = record.ownAction.value;
   }
   return facts;
 }
@@ -125,8 +129,9 @@ ElementHandle DbusAccessibility::applicationElement(int32_t pid) {
   } else if (bus) {
     toolkit = dbus::readToolkit(*bus, busName, desktop_.deadlineNs());
   }
-  auto reader = std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
-                                                          accessiblePropertyReading(toolkit));
+  auto reader =
+      std::make_unique<dbus::DbusElementReader>(std::move(direct), bus, busName, desktop_.deadlineNs(),
+                                                accessiblePropertyReading(toolkit), searchesFocusOffScreen(toolkit));
   const ElementHandle root = reader->applicationRoot();
   readers_.push_back(ApplicationReader{pid, std::move(reader), toolkit, extentsOriginOf(toolkit), {}, {}});
   return (ElementHandle(readers_.size()) << HANDLE_READER_SHIFT) | root;
@@ -167,6 +172,12 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
   auto need = [&](Fact fact) -> const ElementRecord& { return *reader.require(local, fact); };
 
   if (attribute == "AXRole") {
+    // A child of a very wide container is listed without a look at it: one that is not on
+    // screen is left out here, as an element of no known role, with its subtree.
+    if (reader.isMetByIndex(local) && need(Fact::states).states.value &&
+        isLeftOutByStates(*need(Fact::states).states.value)) {
+      return failure(AX_CANNOT_COMPLETE);
+    }
     need(Fact::states);
     need(Fact::interfaces);
     const ElementRecord& record = need(Fact::role);
@@ -193,9 +204,9 @@ AttributeResult DbusAccessibility::copyAttribute(ElementHandle element, std::str
     const dbus::Extents& e = *record.extents.value;
     std::optional<ScreenBox> box = screenBox(statesOf(record), e.x, e.y, e.width, e.height);
     if (box) {
-      if (sway_ && sway_->isWayland()) {
-        const WaylandPlacement& placement = waylandPlacementOf(application);
-        box = mapToScreen(*box, placement.extents, placement.windowOrigin);
+      const WaylandPlacement* wayland = sway_ && sway_->isWayland() ? &waylandPlacementOf(application) : nullptr;
+      if (wayland && !wayland->asOnX11) {
+        box = mapToScreen(*box, wayland->extents, wayland->windowOrigin);
       } else {
         box = placedBox(application, local, *box);
       }
@@ -265,11 +276,9 @@ const DbusAccessibility::WaylandPlacement& DbusAccessibility::waylandPlacementOf
   const int32_t pid = application.pid;
   dbus::DbusElementReader& reader = *application.reader;
   const std::optional<std::vector<SwayView>>& views = sway_->views();
-  // In a Wayland session every client is a Wayland one unless the compositor says it is an X
-  // client; without the compositor's word its boxes cannot be placed.
-  if (!views || isNativeWaylandClient(*views, pid) || !viewCorner(*views, pid)) {
-    toolkit.displayServer = DisplayServer::wayland;
-  }
+  // Without sway's word (GNOME, KWin) only XWayland tells: its clients know their place.
+  toolkit.displayServer = displayServerInWaylandSession(views, pid, !views && windowOrigins_.showsWindowOf(pid));
+  placement.asOnX11 = !views && toolkit.displayServer == DisplayServer::x11;
   placement.extents = extentsOriginOf(toolkit);
   if (placement.extents == ExtentsOrigin::screen || !views) return placement;
   const std::optional<ScreenPoint> corner = viewCorner(*views, pid);

@@ -43,6 +43,8 @@ class DbusAccessibility : public Accessibility {
     bool known = false;
     ExtentsOrigin extents = ExtentsOrigin::screen;
     std::optional<ScreenPoint> windowOrigin;
+    // An XWayland client in a session without sway's word: placed as on X11.
+    bool asOnX11 = false;
   };
   struct ApplicationReader {
     int32_t pid = 0;

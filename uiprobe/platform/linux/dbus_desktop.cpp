@@ -21,11 +21,14 @@ constexpr std::size_t MAX_APPLICATIONS = 4096;
 }  // namespace
 
 DbusDesktop::DbusDesktop(X11Connection& x11)
-    : x11_(x11), deadlineNs_(readDeadline(MonotonicClock::nowNanos() + DEFAULT_RUN_NS)) {}
+    : x11_(x11),
+      deadlineNs_(readDeadline(MonotonicClock::nowNanos() + DEFAULT_RUN_NS, MonotonicClock::processStartNanos())) {}
 
 DbusDesktop::~DbusDesktop() = default;
 
-void DbusDesktop::setRunDeadline(uint64_t monotonicNanos) { deadlineNs_ = readDeadline(monotonicNanos); }
+void DbusDesktop::setRunDeadline(uint64_t monotonicNanos) {
+  deadlineNs_ = readDeadline(monotonicNanos, MonotonicClock::processStartNanos());
+}
 
 DbusPipeline* DbusDesktop::bus() {
   if (!busTried_) {

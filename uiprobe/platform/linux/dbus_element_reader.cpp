@@ -24,6 +24,8 @@ constexpr std::size_t READ_AHEAD_SIBLINGS = 256;
 // A list longer than this cannot be walked within the budget; a hostile one could exhaust
 // memory.
 constexpr std::size_t MAX_CHILDREN = 100'000;
+// No toolkit gives every element more actions alike than this (element_rules.h).
+constexpr int32_t MAX_SHARED_ACTIONS = 3;
 
 // Read one Get each, in the order of ElementRecord::storeProperty.
 constexpr std::array<const char*, 4> ACCESSIBLE_PROPERTIES = {"Name", "Description", "AccessibleId", "ChildCount"};
@@ -67,6 +69,10 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
     case Fact::states: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetState");
     case Fact::interfaces: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetInterfaces");
     case Fact::properties: return propertyGetAll(destination, path, ATSPI_ACCESSIBLE);
+    // The names follow one GetName each (storeActionCount): GetActions gives no names in
+    // Firefox.
+    case Fact::actions: return propertyGet(destination, path, ATSPI_ACTION, "NActions");
+    case Fact::focusInside: return firstMatchWithState(destination, path, ATSPI_STATE_FOCUSED);
     case Fact::children: return methodCall(destination, path, ATSPI_ACCESSIBLE, "GetChildren");
     case Fact::value: return propertyGet(destination, path, ATSPI_VALUE, "CurrentValue");
     case Fact::extents: {
@@ -91,12 +97,13 @@ std::optional<MessagePtr> callFor(const ElementRecord& record, Fact fact, uint32
 
 DbusElementReader::DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus,
                                      std::string applicationBusName, uint64_t deadlineNs,
-                                     PropertyReading propertyReading)
+                                     PropertyReading propertyReading, bool searchesFocus)
     : direct_(std::move(direct)),
       bus_(bus),
       applicationBusName_(std::move(applicationBusName)),
       deadlineNs_(deadlineNs),
-      propertyReading_(propertyReading) {
+      propertyReading_(propertyReading),
+      searchesFocus_(searchesFocus) {
   ElementRecord root;
   root.ref = ObjectRef{applicationBusName_, ATSPI_ROOT_PATH};
   root.viaBus = !direct_;
@@ -286,6 +293,10 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
       if (auto names = readStringArray(reply)) element.interfaces.value = interfaceSetOf(*names);
       break;
     case Fact::properties: element.properties.value = readAccessibleProperties(reply); break;
+    case Fact::actions: storeActionCount(handle, reply); return;
+    case Fact::focusInside:
+      if (auto found = readObjectRefs(reply)) element.focusInside.value = !found->empty();
+      break;
     case Fact::extents: element.extents.value = readExtents(reply); break;
     case Fact::value: element.value.value = readVariantNumber(reply); break;
     case Fact::textLength:
@@ -311,6 +322,13 @@ void DbusElementReader::store(ElementHandle handle, Fact fact, DBusMessage* repl
 
 void DbusElementReader::afterStore(ElementHandle handle, Fact fact) {
   const ElementRecord& element = record(handle);
+  if (fact == Fact::states && asksFocusInside(element)) request(handle, Fact::focusInside, false);
+  if ((fact == Fact::states || fact == Fact::focusInside) && element.states.isDone() && !isLeftOut(element) &&
+      (!asksFocusInside(element) || element.focusInside.isDone())) {
+    request(handle, Fact::role, false);
+    request(handle, Fact::interfaces, false);
+    request(handle, Fact::properties, false);
+  }
   if (fact == Fact::children && element.children.value && isAhead(element.depth + 1)) {
     readChildrenAhead(handle, READ_AHEAD_SIBLINGS);
   }
@@ -368,6 +386,51 @@ void DbusElementReader::storeProperty(ElementHandle handle, std::size_t property
   afterStore(handle, Fact::properties);
 }
 
+void DbusElementReader::storeActionCount(ElementHandle handle, DBusMessage* reply) {
+  ElementRecord& element = record(handle);
+  const std::optional<double> count = readVariantNumber(reply);
+  // Unknown counts as acting; so do more actions than any toolkit gives every element alike.
+  std::optional<bool> known;
+  if (!count || !(*count <= double(MAX_SHARED_ACTIONS))) {  // NaN too
+    known = true;
+  } else if (*count < 1) {
+    known = false;
+  }
+  DbusPipeline* pipeline = pipelineFor(element);
+  if (!known && pipeline) {
+    const std::string destination = element.viaBus ? element.ref.busName : std::string();
+    const int32_t names = int32_t(*count);
+    for (int32_t i = 0; i < names; ++i) {
+      auto call = methodCall(destination, element.ref.path, ATSPI_ACTION, "GetName");
+      if (!call || !appendInt32(call->get(), i)) break;
+      OrderKey key = element.position;
+      key.push_back(0);
+      key.push_back(rankOf(Fact::actions));
+      key.push_back(uint32_t(i));
+      ++element.actionNamesAwaited;
+      pipeline->submit(std::move(key), std::move(*call),
+                       [this, handle](DBusMessage* answer) { storeActionName(handle, answer); });
+    }
+    if (element.actionNamesAwaited > 0) {
+      element.ownAction.value = false;
+      return;
+    }
+    known = true;
+  }
+  element.ownAction.value = known;
+  element.ownAction.state = FetchState::done;
+  afterStore(handle, Fact::actions);
+}
+
+void DbusElementReader::storeActionName(ElementHandle handle, DBusMessage* reply) {
+  ElementRecord& element = record(handle);
+  const std::optional<std::string> name = readString(reply);
+  if (!name || isOwnAction(*name)) element.ownAction.value = true;
+  if (--element.actionNamesAwaited > 0) return;
+  element.ownAction.state = FetchState::done;
+  afterStore(handle, Fact::actions);
+}
+
 void DbusElementReader::readChildrenAhead(ElementHandle parent, std::size_t end) {
   ElementRecord& element = record(parent);
   if (!element.children.value) return;
@@ -378,10 +441,19 @@ void DbusElementReader::readChildrenAhead(ElementHandle parent, std::size_t end)
 }
 
 void DbusElementReader::requestBaseFacts(ElementHandle handle) {
-  request(handle, Fact::role, false);
+  // The rest follows once the states show the element on screen (afterStore).
   request(handle, Fact::states, false);
-  request(handle, Fact::interfaces, false);
-  request(handle, Fact::properties, false);
+}
+
+bool DbusElementReader::isLeftOut(const ElementRecord& element) const {
+  return element.states.value && isLeftOutByStates(*element.states.value) && !element.focusInside.value.value_or(false);
+}
+
+bool DbusElementReader::asksFocusInside(const ElementRecord& element) const {
+  // Not the children of a very wide list: asking each row scrolled away would cost a search
+  // per row.
+  return searchesFocus_ && !isMetByIndex(element.self) && element.states.value &&
+         mayHoldFocusOffScreen(*element.states.value);
 }
 
 bool DbusElementReader::isSkippedByWalk(const ElementRecord& element) const {
@@ -397,9 +469,10 @@ void DbusElementReader::readAhead(ElementHandle handle) {
       !element.properties.isDone()) {
     return;
   }
-  if (isSkippedByWalk(element)) return;
+  if (isSkippedByWalk(element) || isLeftOut(element)) return;
   const StateBits states = element.states.value.value_or(0);
   const InterfaceSet interfaces = element.interfaces.value.value_or(InterfaceSet{});
+  if (placementNeedsActionNames(placementFacts(element))) request(handle, Fact::actions, false);
   if (readsExtents(states, interfaces)) request(handle, Fact::extents, false);
   switch (valueSource(*element.role.value, states, interfaces)) {
     case ValueSource::number: request(handle, Fact::value, false); break;
@@ -455,6 +528,18 @@ const ElementRecord* DbusElementReader::require(ElementHandle handle, Fact fact)
   return &element;
 }
 
+ElementFacts placementFacts(const ElementRecord& record) {
+  ElementFacts facts = basicFacts(record.role.value.value_or(0), record.states.value.value_or(0),
+                                  record.interfaces.value.value_or(InterfaceSet{}));
+  if (record.properties.value) {
+    facts.named = !record.properties.value->name.value_or("").empty();
+    facts.described = !record.properties.value->description.value_or("").empty();
+  }
+  facts.ownAction = record.ownAction.value;
+  if (const auto& e = record.extents.value) facts.extents = screenBox(facts.states, e->x, e->y, e->width, e->height);
+  return facts;
+}
+
 FetchState& stateOf(ElementRecord& record, Fact fact) {
   switch (fact) {
     case Fact::location: return record.location;
@@ -462,6 +547,8 @@ FetchState& stateOf(ElementRecord& record, Fact fact) {
     case Fact::states: return record.states.state;
     case Fact::interfaces: return record.interfaces.state;
     case Fact::properties: return record.properties.state;
+    case Fact::actions: return record.ownAction.state;
+    case Fact::focusInside: return record.focusInside.state;
     case Fact::extents: return record.extents.state;
     case Fact::value: return record.value.state;
     case Fact::textLength: return record.textLength.state;

@@ -4,10 +4,11 @@
 // The walk is depth first and reads one attribute at a time; answering each with a blocking
 // round trip leaves the application idle most of the time. This reader instead keeps a window
 // of calls in flight, ordered as the walk will ask: when an element's children are known, their
-// role, states, interfaces and properties are queued, then (once those tell what the element is)
-// its extents, value or text and its own children. Nothing is fetched below the deepest level the
-// walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an
-// element whose role the walk skips.
+// states are queued, then for those on screen their role, interfaces and properties, then (once
+// those tell what the element is) its extents, value or text and its own children. An element
+// that is not on screen costs one call: its parent's child list leaves it out. Nothing is fetched below the deepest
+// level the walk has reached so far, so a depth limit costs no calls beneath it, and nothing below an element whose
+// role the walk skips.
 //
 // A container with very many children is not asked for its whole list: toolkits build that
 // answer in time quadratic in its length (GTK 3 needs about half a second for 3,300 labels, and
@@ -52,6 +53,8 @@ enum class Fact : uint8_t {
   states,
   interfaces,
   properties,
+  focusInside,
+  actions,
   extents,
   value,
   textLength,
@@ -80,6 +83,13 @@ struct ElementRecord {
   // Read one property at a time: the Gets still unanswered, and whether any gave a value.
   uint8_t propertiesAwaited = 0;
   bool anyPropertyArrived = false;
+  // Whether an element its states leave out holds the focused element (Collection.GetMatches
+  // on it, the first match only); asked only of those that may (element_rules.h).
+  Fetched<bool> focusInside;
+  // Whether its actions include one of its own (element_rules.h): the action count, then the
+  // name of each; the names still unanswered.
+  Fetched<bool> ownAction;
+  uint8_t actionNamesAwaited = 0;
   Fetched<Extents> extents;
   Fetched<double> value;
   Fetched<int32_t> textLength;  // in code points
@@ -89,6 +99,9 @@ struct ElementRecord {
 
 FetchState& stateOf(ElementRecord& record, Fact fact);
 
+// What the child list's rules decide from, as far as the record knows it.
+ElementFacts placementFacts(const ElementRecord& record);
+
 // The application's toolkit as its org.a11y.atspi.Application object names it, read with one Get
 // per property; empty fields for what it does not answer by the deadline.
 ToolkitFacts readToolkit(DbusPipeline& pipeline, const std::string& destination, uint64_t deadlineNs);
@@ -97,9 +110,14 @@ class DbusElementReader {
  public:
   // `direct` is the application's own socket (may be null); `bus` the accessibility bus, used
   // for elements the socket does not serve (may be null too: then every fact is absent).
-  // `propertyReading` is what the application's toolkit answers safely (safe_calls.h).
+  // `propertyReading` is what the application's toolkit answers safely (safe_calls.h);
+  // `searchesFocus` whether it is asked where its focus is (safe_calls.h: searchesFocusOffScreen).
   DbusElementReader(std::unique_ptr<DbusPipeline> direct, DbusPipeline* bus, std::string applicationBusName,
-                    uint64_t deadlineNs, PropertyReading propertyReading);
+                    uint64_t deadlineNs, PropertyReading propertyReading, bool searchesFocus = false);
+
+  // Whether the element's states leave it out and it may still hold the focus, so that the
+  // focusInside fact decides (never for a child of a very wide list).
+  bool asksFocusInside(const ElementRecord& record) const;
 
   // Every handle this reader gives out is below this bound.
   static constexpr ElementHandle HANDLE_LIMIT = ElementHandle{1} << 40;
@@ -142,10 +160,15 @@ class DbusElementReader {
   void noteWalkDepth(int32_t depth);
   bool isAhead(int32_t depth) const;
   bool isSkippedByWalk(const ElementRecord& record) const;
+  // Whether its states leave it out of its parent's child list, so nothing more of it is read.
+  bool isLeftOut(const ElementRecord& record) const;
   void store(ElementHandle handle, Fact fact, DBusMessage* reply);
   // The Accessible properties one Get each (see PropertyReading).
   void requestEachProperty(ElementHandle handle, bool urgent);
   void storeProperty(ElementHandle handle, std::size_t property, DBusMessage* reply);
+  // The action count arrived: asks for the names, or decides without them.
+  void storeActionCount(ElementHandle handle, DBusMessage* reply);
+  void storeActionName(ElementHandle handle, DBusMessage* reply);
   // What a fact's arrival lets the reader ask next.
   void afterStore(ElementHandle handle, Fact fact);
 
@@ -154,6 +177,7 @@ class DbusElementReader {
   std::string applicationBusName_;
   uint64_t deadlineNs_;
   PropertyReading propertyReading_;
+  bool searchesFocus_;
   // Deques: records stay put while the walk holds them.
   std::deque<ElementRecord> records_;  // elements met in child lists; handle = position + 1
   // Children of wide containers, by handle ranges counted down from HANDLE_LIMIT.

@@ -1,5 +1,6 @@
 #include "uiprobe/platform/linux/dbus_message.h"
 
+#include <initializer_list>
 #include <utility>
 
 namespace uiprobe::platform::linuxdesk::dbus {
@@ -119,6 +120,53 @@ std::optional<MessagePtr> propertyGetAll(const std::string& destination, const s
                                          const char* interface) {
   auto message = methodCall(destination, path, PROPERTIES, "GetAll");
   if (!message || !appendString(message->get(), interface)) return std::nullopt;
+  return message;
+}
+
+std::optional<MessagePtr> firstMatchWithState(const std::string& destination, const std::string& path,
+                                              uint32_t stateIndex) {
+  // The match rule (aiia{ss}iaiiasib): states as two 32-bit words, attributes, roles as four
+  // words, interfaces, each with its match type, and whether to invert. Empty sets under "all"
+  // match every element.
+  constexpr dbus_int32_t MATCH_ALL = 1;        // ATSPI_Collection_MATCH_ALL
+  constexpr dbus_uint32_t SORT_CANONICAL = 1;  // ATSPI_Collection_SORT_ORDER_CANONICAL
+  constexpr dbus_int32_t FIRST_ONLY = 1;
+  if (stateIndex >= 64) return std::nullopt;
+  auto message = methodCall(destination, path, ATSPI_COLLECTION, "GetMatches");
+  if (!message) return std::nullopt;
+  DBusMessageIter iter;
+  DBusMessageIter rule;
+  dbus_message_iter_init_append(message->get(), &iter);
+  if (!dbus_message_iter_open_container(&iter, DBUS_TYPE_STRUCT, nullptr, &rule)) return std::nullopt;
+  auto appendInts = [&](std::initializer_list<dbus_int32_t> values) {
+    DBusMessageIter array;
+    if (!dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "i", &array)) return false;
+    for (dbus_int32_t value : values) {
+      if (!dbus_message_iter_append_basic(&array, DBUS_TYPE_INT32, &value)) return false;
+    }
+    return dbus_message_iter_close_container(&rule, &array) != 0;
+  };
+  auto appendMatchType = [&] { return dbus_message_iter_append_basic(&rule, DBUS_TYPE_INT32, &MATCH_ALL) != 0; };
+  const auto word = [&](uint32_t index) {
+    return dbus_int32_t(stateIndex / 32 == index ? 1u << (stateIndex % 32) : 0u);
+  };
+  DBusMessageIter attributes;
+  DBusMessageIter interfaces;
+  const dbus_bool_t invert = false;
+  const bool built = appendInts({word(0), word(1)}) && appendMatchType() &&
+                     dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "{ss}", &attributes) &&
+                     dbus_message_iter_close_container(&rule, &attributes) && appendMatchType() &&
+                     appendInts({0, 0, 0, 0}) && appendMatchType() &&
+                     dbus_message_iter_open_container(&rule, DBUS_TYPE_ARRAY, "s", &interfaces) &&
+                     dbus_message_iter_close_container(&rule, &interfaces) && appendMatchType() &&
+                     dbus_message_iter_append_basic(&rule, DBUS_TYPE_BOOLEAN, &invert) &&
+                     dbus_message_iter_close_container(&iter, &rule);
+  if (!built) return std::nullopt;
+  const dbus_bool_t traverse = true;
+  if (!dbus_message_append_args(message->get(), DBUS_TYPE_UINT32, &SORT_CANONICAL, DBUS_TYPE_INT32, &FIRST_ONLY,
+                                DBUS_TYPE_BOOLEAN, &traverse, DBUS_TYPE_INVALID)) {
+    return std::nullopt;
+  }
   return message;
 }
 

@@ -43,6 +43,8 @@ inline constexpr const char* ATSPI_ACCESSIBLE = "org.a11y.atspi.Accessible";
 inline constexpr const char* ATSPI_COMPONENT = "org.a11y.atspi.Component";
 inline constexpr const char* ATSPI_TEXT = "org.a11y.atspi.Text";
 inline constexpr const char* ATSPI_VALUE = "org.a11y.atspi.Value";
+inline constexpr const char* ATSPI_ACTION = "org.a11y.atspi.Action";
+inline constexpr const char* ATSPI_COLLECTION = "org.a11y.atspi.Collection";
 inline constexpr const char* ATSPI_APPLICATION = "org.a11y.atspi.Application";
 inline constexpr const char* ATSPI_ROOT_PATH = "/org/a11y/atspi/accessible/root";
 inline constexpr const char* ATSPI_NULL_PATH = "/org/a11y/atspi/null";
@@ -57,6 +59,10 @@ std::optional<MessagePtr> propertyGet(const std::string& destination, const std:
                                       const char* property);
 std::optional<MessagePtr> propertyGetAll(const std::string& destination, const std::string& path,
                                          const char* interface);
+// org.a11y.atspi.Collection.GetMatches for the first element, in tree order, of `path`'s subtree
+// that has the state `stateIndex` (AtspiStateType).
+std::optional<MessagePtr> firstMatchWithState(const std::string& destination, const std::string& path,
+                                              uint32_t stateIndex);
 // Appends arguments to a call being built; false when libdbus refuses them.
 bool appendUint32(DBusMessage* message, uint32_t value);
 bool appendInt32(DBusMessage* message, int32_t value);

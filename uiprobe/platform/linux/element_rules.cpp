@@ -22,6 +22,9 @@ bool isLandmark(uint32_t atspiRole) {
   }
 }
 
+// The actions that toolkits give every element alike.
+constexpr std::string_view SHARED_ACTIONS[] = {"doDefault", "showContextMenu", "clickAncestor"};
+
 constexpr std::string_view FEFF = "\xEF\xBB\xBF";
 constexpr std::string_view FFFC = "\xEF\xBF\xBC";
 
@@ -42,17 +45,43 @@ bool isSkippedByWalk(const ElementFacts& facts) {
   return isSkippedRole(axRoleName(facts.role, facts.states, facts.interfaces));
 }
 
+bool isOwnAction(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::string_view shared : SHARED_ACTIONS) {
+    if (name == shared) return false;
+  }
+  return true;
+}
+
+bool isLeftOutByStates(StateBits states) {
+  return !hasState(states, ATSPI_STATE_FOCUSED) && !hasState(states, ATSPI_STATE_SHOWING);
+}
+
+bool mayHoldFocusOffScreen(StateBits states) {
+  return isLeftOutByStates(states) && hasState(states, ATSPI_STATE_VISIBLE);
+}
+
 ChildPlacement placeChild(const ElementFacts& facts) {
-  // The focused element is shown wherever it is; so is the path down to it, which is showing.
+  // The focused element is shown wherever it is, and so is the path down to it.
   if (hasState(facts.states, ATSPI_STATE_FOCUSED)) return ChildPlacement::shown;
-  if (!hasState(facts.states, ATSPI_STATE_SHOWING)) return ChildPlacement::leftOut;
-  if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
+  if (!facts.holdsFocus) {
+    if (isLeftOutByStates(facts.states)) return ChildPlacement::leftOut;
+    if (facts.extents && facts.extents->width <= 0 && facts.extents->height <= 0) return ChildPlacement::leftOut;
+  }
   const std::string_view role = axRoleName(facts.role, facts.states, facts.interfaces);
-  const bool layoutOnly =
-      role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named && !facts.described &&
-      valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
-      !hasState(facts.states, ATSPI_STATE_FOCUSABLE) && !facts.interfaces.action && !isInteractiveRole(role);
+  const bool layoutOnly = role == GENERIC_CONTAINER_ROLE && !isLandmark(facts.role) && !facts.named &&
+                          !facts.described &&
+                          valueSource(facts.role, facts.states, facts.interfaces) == ValueSource::none &&
+                          !hasState(facts.states, ATSPI_STATE_FOCUSABLE) &&
+                          !(facts.interfaces.action && facts.ownAction.value_or(true)) && !isInteractiveRole(role);
   return layoutOnly ? ChildPlacement::inPlaceOfItsChildren : ChildPlacement::shown;
+}
+
+bool placementNeedsActionNames(const ElementFacts& facts) {
+  if (!facts.interfaces.action || facts.ownAction) return false;
+  ElementFacts withoutOwnAction = facts;
+  withoutOwnAction.ownAction = false;
+  return placeChild(withoutOwnAction) == ChildPlacement::inPlaceOfItsChildren;
 }
 
 std::string withoutFormatCharacters(std::string_view utf8, bool embedsChildren) {

@@ -31,6 +31,10 @@ struct ElementFacts {
   bool named = false;                // a name that is not empty
   bool described = false;            // a description that is not empty
   std::optional<ScreenBox> extents;  // as reported; absent when not read
+  // Whether its Action interface offers an action of its own (ownsAction); absent when the
+  // names were not read, which counts as acting.
+  std::optional<bool> ownAction;
+  bool holdsFocus = false;  // on the path down to the focused element
 };
 
 // The facts a child list's rules need first, before a name or extents are read.
@@ -58,13 +62,39 @@ bool isSkippedByWalk(const ElementFacts& facts);
 // deciding where each goes would read them all.
 inline constexpr int32_t WIDE_CHILD_COUNT = 256;
 
+// Whether an action, by its name, is one of the element's own. Some toolkits give every
+// element the same actions (Chromium: "doDefault" and "showContextMenu"; Chromium and Firefox:
+// "clickAncestor", which passes the click on to a clickable ancestor); those say nothing about
+// the element.
+bool isOwnAction(std::string_view name);
+template <class Names>
+bool ownsAction(const Names& names) {
+  for (const auto& name : names) {
+    if (isOwnAction(name)) return true;
+  }
+  return false;
+}
+
 enum class ChildPlacement {
   shown,
   inPlaceOfItsChildren,  // layout only: its children take its place, in order
-  leftOut,               // not on screen, and not the focused element
+  leftOut,               // not on screen, and neither the focused element nor above it
 };
 
 ChildPlacement placeChild(const ElementFacts& facts);
+
+// Whether the states alone leave the element out (not showing and not focused), so that none of
+// its other facts needs reading.
+bool isLeftOutByStates(StateBits states);
+
+// Whether an element the states leave out may still hold the focused element below it: one
+// that is visible but not showing (a form scrolled out of view around the field being typed
+// into), not one that is hidden.
+bool mayHoldFocusOffScreen(StateBits states);
+
+// Whether the element's place depends on the names of its actions: an element that would stand
+// in place of its children but for an Action interface whose names were not read.
+bool placementNeedsActionNames(const ElementFacts& facts);
 
 // The text without U+FEFF (zero-width no-break space), and without U+FFFC (object replacement)
 // when the element has children: those stand for the children, which are in the tree already.

@@ -40,6 +40,11 @@ struct GArrayFree {
 };
 using GArrayPtr = std::unique_ptr<GArray, GArrayFree>;
 
+struct GHashTableUnref {
+  void operator()(GHashTable* table) const { g_hash_table_unref(table); }
+};
+using GHashTablePtr = std::unique_ptr<GHashTable, GHashTableUnref>;
+
 // What Xlib allocates for a reply (property data, child lists).
 struct XFreeDeleter {
   void operator()(void* memory) const { XFree(memory); }

@@ -15,4 +15,12 @@ enum class PropertyReading {
 
 PropertyReading accessiblePropertyReading(const ToolkitFacts& toolkit);
 
+// Whether a container scrolled out of view is asked if it holds the focused element
+// (Collection.GetMatches on it, which searches its subtree in the application's own process):
+// only browsers, whose off-screen containers (a form around the field being typed into) hold
+// the focus while not showing. Elsewhere that does not occur (GTK and Qt keep what is scrolled
+// away showing), and the same search in GTK's bridge could walk a spreadsheet's millions of
+// cells.
+bool searchesFocusOffScreen(const ToolkitFacts& toolkit);
+
 }  // namespace uiprobe::platform::linuxdesk

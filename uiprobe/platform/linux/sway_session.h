@@ -1,6 +1,6 @@
 #pragma once
-// The run's view of a Wayland session under sway: whether the session is Wayland at all, and
-// sway's views, read over its IPC socket once per run within the run's deadline. Shared by the
+// The run's view of the session: whether it is Wayland at all and, under sway, sway's views,
+// read over its IPC socket once per run within the run's deadline (wayland_session.h). Shared by the
 // workspace (the focused view's pid) and the accessibility reader (where windows are).
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "uiprobe/platform/linux/sway_ipc.h"
+#include "uiprobe/platform/linux/wayland_session.h"
 
 namespace uiprobe::platform::linuxdesk {
 
@@ -25,6 +26,7 @@ class SwaySession {
     const char* display = std::getenv("WAYLAND_DISPLAY");
     return display && *display;
   }
+  SessionKind kind() { return sessionKindOf(isWayland(), views().has_value()); }
   // sway's views; nothing without sway or when it did not answer in time.
   const std::optional<std::vector<SwayView>>& views() {
     if (!asked_) {

@@ -7,6 +7,7 @@
 // itself begins at its output's origin. The sum is the origin that box_mapping.h adds to every
 // reported box. Pure rules, tested without a desktop.
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -38,6 +39,9 @@ class SwayWindowOrigins final : public WindowOriginSource {
  public:
   explicit SwayWindowOrigins(std::vector<SwayView> views) : views_(std::move(views)) {}
   std::optional<ScreenPoint> originOf(const WindowIdentity& window) override { return viewCorner(views_, window.pid); }
+  bool showsWindowOf(int32_t pid) override {
+    return std::any_of(views_.begin(), views_.end(), [pid](const SwayView& view) { return view.pid == pid; });
+  }
 
  private:
   std::vector<SwayView> views_;

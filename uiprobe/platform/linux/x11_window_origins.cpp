@@ -21,4 +21,12 @@ std::optional<ScreenPoint> X11WindowOrigins::originOf(const WindowIdentity& wind
   return found;
 }
 
+bool X11WindowOrigins::showsWindowOf(int32_t pid) {
+  if (!x11_.display()) return false;
+  for (const ClientWindow& client : windows_.clients()) {
+    if (client.pid == pid) return true;
+  }
+  return false;
+}
+
 }  // namespace uiprobe::platform::linuxdesk

@@ -13,6 +13,7 @@ class X11WindowOrigins final : public WindowOriginSource {
   explicit X11WindowOrigins(X11Connection& x11) : x11_(x11), windows_(x11) {}
 
   std::optional<ScreenPoint> originOf(const WindowIdentity& window) override;
+  bool showsWindowOf(int32_t pid) override;
 
  private:
   X11Connection& x11_;
