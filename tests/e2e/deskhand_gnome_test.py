@@ -7,8 +7,8 @@ the display list; pointer positions with fractions and clicks on both monitors; 
 (through the clipboard where the keyboard layout has no key) read back through AT-SPI, then
 deleted with ctrl+a and BackSpace, and the clipboard's earlier text back in place; a key chord;
 scrolling on both axes; a screenshot of each monitor checked by pixel after a visible change;
-regions; a held key let go when the daemon is terminated; uiprobe's frontmost application after a click into each window; a stopped and a
-vanished compositor.
+regions; a held key let go when the daemon is terminated; uiprobe's frontmost application after
+a click into each window; a stopped and a vanished compositor.
 
 Usage: deskhand_gnome_test.py path/to/deskhand path/to/uiprobe
 """
@@ -24,9 +24,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from deskhand_input_support import (OK, DaemonOnDesktop, Deskhand, WaylandInputApp,  # noqa: E402
-                                    ask_json, check, near, picture, request,
-                                    wait_accessible_text)
+from deskhand_input_support import (OK, DaemonOnDesktop, Deskhand, VanishedCompositorChecks,  # noqa: E402
+                                    WaylandInputApp, WaylandInputChecks, ask_json, check, near,
+                                    picture, request, wait_accessible_text)
 from desktop import limit_run_time  # noqa: E402
 from mutter_desktop import MONITORS, MutterDesktop, installed  # noqa: E402
 
@@ -46,23 +46,11 @@ class MonitorApp(WaylandInputApp):
         self.monitor = self.wait_for(lambda m: m.get("fullscreen"), timeout=20)["fullscreen"]
         time.sleep(0.3)  # the full-screen size settles after its configure
         self.boxes = self.geometry()
-
-    def layout_point(self, name, dx=None, dy=None):
-        """A point of a widget in layout coordinates (its centre unless dx, dy are given)."""
-        x, y, w, h = self.boxes[name]
-        return (self.monitor[0] + x + (w / 2 if dx is None else dx),
-                self.monitor[1] + y + (h / 2 if dy is None else dy))
-
-
-def focus_field(app, daemon):
-    x, y = app.layout_point("field")
-    app.drain()
-    daemon.expect(request(action="click", x=x, y=y), OK)
-    time.sleep(0.3)
+        self.origin = self.monitor[:2]
 
 
 @unittest.skipUnless(installed(), "mutter, PipeWire or WirePlumber is not installed")
-class DeskhandOnMutter(DaemonOnDesktop):
+class DeskhandOnMutter(WaylandInputChecks, DaemonOnDesktop):
     """One mutter, two reporting windows (red on the first monitor, blue on the second) and one
     daemon for all tests."""
 
@@ -117,7 +105,7 @@ class DeskhandOnMutter(DaemonOnDesktop):
     def test_typing_reads_back_exactly_and_the_clipboard_comes_back(self):
         desk, daemon = self.desk, self.daemon
         app = self.apps["red"]
-        focus_field(app, daemon)
+        app.focus_field(daemon)
         # The clipboard holds text of the application's before the typing.
         daemon.expect(request(action="type", text="kept"), OK)
         for keys in (["ctrl", "a"], ["ctrl", "c"], ["backspace"]):
@@ -137,31 +125,6 @@ class DeskhandOnMutter(DaemonOnDesktop):
         check(got == "kept", f"the clipboard held {got!r} after the typing, not the earlier text")
         daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
         daemon.expect(request(action="key_press", keys=["backspace"]), OK)
-
-    def test_key_chord(self):
-        daemon = self.daemon
-        app = self.apps["blue"]
-        focus_field(app, daemon)
-        app.drain()
-        daemon.expect(request(action="key_press", keys=["ctrl", "alt", "k"]), OK)
-        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "k")
-        check(key["state"] == (4 | 8), f"ctrl+alt+k arrived with state {key['state']}")
-        daemon.expect(request(action="key_press", keys=["shift", "f5"]), OK)
-        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "F5")
-        check(key["state"] == 1, f"shift+F5 arrived with state {key['state']}")
-
-    def test_scroll_both_axes(self):
-        daemon = self.daemon
-        app = self.apps["blue"]
-        x, y = app.layout_point("pad")
-        for direction, axis, sign in (("down", "dy", 1), ("up", "dy", -1),
-                                      ("right", "dx", 1), ("left", "dx", -1)):
-            app.drain()
-            daemon.expect(request(action="scroll", x=x, y=y, direction=direction, amount=2), OK)
-            scrolls = [m for m in app.collect() if "scroll" in m]
-            moved = sum(m.get(axis, 0) for m in scrolls if m["scroll"] == "smooth")
-            named = [m["scroll"] for m in scrolls if m["scroll"] != "smooth"]
-            check(moved * sign > 0 or direction in named, f"scroll {direction} arrived as {scrolls}")
 
     def test_screenshot_of_each_monitor_after_a_visible_change(self):
         daemon = self.daemon
@@ -205,7 +168,7 @@ class DeskhandOnMutter(DaemonOnDesktop):
     def test_uiprobe_names_the_window_clicked_last_frontmost(self):
         desk, daemon = self.desk, self.daemon
         for app in (self.apps["red"], self.apps["blue"]):
-            focus_field(app, daemon)
+            app.focus_field(daemon)
             r = subprocess.run([UIPROBE[0]], env=desk.env, capture_output=True, timeout=20)
             check(r.returncode == 0 and r.stderr == b"", f"uiprobe exit {r.returncode}: {r.stderr[:300]!r}")
             front = json.loads(r.stdout)["app"]
@@ -213,7 +176,7 @@ class DeskhandOnMutter(DaemonOnDesktop):
 
     def test_termination_lets_go_of_a_held_key(self):
         app = self.apps["blue"]
-        focus_field(app, self.daemon)
+        app.focus_field(self.daemon)
         # A daemon of its own, ended by SIGTERM in the middle of a hold. (mutter also lets go of
         # what a session held when its bus connection ends: even SIGKILL leaves nothing held.)
         daemon = Deskhand(DaemonOnDesktop.binary, self.desk.env)
@@ -253,28 +216,9 @@ class DeskhandOnMutter(DaemonOnDesktop):
 
 
 @unittest.skipUnless(installed(), "mutter, PipeWire or WirePlumber is not installed")
-class VanishedCompositor(unittest.TestCase):
-    """mutter killed under a running daemon: every request is still answered and the daemon ends
-    cleanly at the end of its input."""
+class VanishedCompositor(VanishedCompositorChecks, unittest.TestCase):
+    desktop_class = MutterDesktop
 
-    def test_every_request_is_answered(self):
-        with MutterDesktop() as desk:
-            daemon = Deskhand(DaemonOnDesktop.binary, desk.env)
-            try:
-                daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
-                os.kill(desk.server_pid, signal.SIGKILL)
-                time.sleep(0.3)
-                daemon.expect(request(action="click", x=10, y=10), OK, timeout=10)
-                # The list may still come from the daemon's cache of the screen content.
-                gone = ask_json(daemon, action="list_displays")
-                check(gone.get("ok") is False or gone.get("data"), f"answered {gone}")
-                shot = ask_json(daemon, action="screenshot", width=64, height=36)
-                check(shot.get("ok") is False, f"answered {shot}")
-                status, stderr = daemon.finish()
-                check(status == 0, f"exit status {status}")
-                check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
-            finally:
-                daemon.kill()
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ import io
 import json
 import os
 import queue
+import signal
 import subprocess
 import sys
 import threading
@@ -190,6 +191,76 @@ class WaylandInputApp(ReportingWindow):
         super().__init__(desk, [DEBIAN_PYTHON, WAYLAND_INPUT_APP, "#" + hex_colour,
                                 "deskhand-test-" + hex_colour] + extra)
         self.boxes = self.geometry()
+        # Where the window's surface lies in the compositor's layout, once the test knows it.
+        self.origin = (0, 0)
+
+    def layout_point(self, name, dx=None, dy=None):
+        """A point of a widget in layout coordinates (its centre unless dx, dy are given)."""
+        x, y, w, h = self.boxes[name]
+        return (self.origin[0] + x + (w / 2 if dx is None else dx),
+                self.origin[1] + y + (h / 2 if dy is None else dy))
+
+    def focus_field(self, daemon):
+        """Clicks into the text field and lets the focus settle."""
+        x, y = self.layout_point("field")
+        self.drain()
+        daemon.expect(request(action="click", x=x, y=y), OK)
+        time.sleep(0.3)
+
+
+class WaylandInputChecks:
+    """Checks that every Wayland backend passes, mixed into a DaemonOnDesktop whose `apps` hold a
+    WaylandInputApp under "blue"."""
+
+    def test_key_chord(self):
+        daemon, app = self.daemon, self.apps["blue"]
+        app.focus_field(daemon)
+        app.drain()
+        daemon.expect(request(action="key_press", keys=["ctrl", "alt", "k"]), OK)
+        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "k")
+        check(key["state"] == (4 | 8), f"ctrl+alt+k arrived with state {key['state']}")
+        daemon.expect(request(action="key_press", keys=["shift", "f5"]), OK)
+        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "F5")
+        check(key["state"] == 1, f"shift+F5 arrived with state {key['state']}")
+
+    def test_scroll_both_axes(self):
+        daemon, app = self.daemon, self.apps["blue"]
+        x, y = app.layout_point("pad")
+        for direction, axis, sign in (("down", "dy", 1), ("up", "dy", -1),
+                                      ("right", "dx", 1), ("left", "dx", -1)):
+            app.drain()
+            daemon.expect(request(action="scroll", x=x, y=y, direction=direction, amount=2), OK)
+            scrolls = [m for m in app.collect() if "scroll" in m]
+            moved = sum(m.get(axis, 0) for m in scrolls if m["scroll"] == "smooth")
+            named = [m["scroll"] for m in scrolls if m["scroll"] != "smooth"]
+            check(moved * sign > 0 or direction in named, f"scroll {direction} arrived as {scrolls}")
+
+
+class VanishedCompositorChecks:
+    """The compositor killed under a running daemon (mixed into a TestCase with a
+    `desktop_class`): every request is still answered, a capture fails, and the daemon ends
+    cleanly at the end of its input."""
+
+    desktop_class = None
+
+    def test_every_request_is_answered(self):
+        with self.desktop_class() as desk:
+            daemon = Deskhand(DaemonOnDesktop.binary, desk.env)
+            try:
+                daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
+                os.kill(desk.server_pid, signal.SIGKILL)
+                time.sleep(0.3)
+                daemon.expect(request(action="click", x=10, y=10), OK, timeout=10)
+                # The list may still come from the daemon's cache of the screen content.
+                gone = ask_json(daemon, action="list_displays")
+                check(gone.get("ok") is False or gone.get("data"), f"answered {gone}")
+                shot = ask_json(daemon, action="screenshot", width=64, height=36)
+                check(shot.get("ok") is False, f"answered {shot}")
+                status, stderr = daemon.finish()
+                check(status == 0, f"exit status {status}")
+                check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
+            finally:
+                daemon.kill()
 
 
 def request(**fields):

@@ -21,9 +21,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from deskhand_input_support import (OK, DaemonOnDesktop, Deskhand, WaylandInputApp,  # noqa: E402
-                                    ask_json, check, near, picture, request,
-                                    wait_accessible_text)
+from deskhand_input_support import (OK, DaemonOnDesktop, VanishedCompositorChecks,  # noqa: E402
+                                    WaylandInputApp, WaylandInputChecks, ask_json, check, near,
+                                    picture, request, wait_accessible_text)
 from desktop import limit_run_time  # noqa: E402
 from sway_desktop import OUTPUTS, SwayDesktop  # noqa: E402
 
@@ -41,25 +41,12 @@ class SwayApp(WaylandInputApp):
         time.sleep(0.3)  # the tiled size settles after the first configure
         self.view = desk.wait_view(self.proc.pid)
         self.boxes = self.geometry()
-
-    def layout_point(self, name, dx=None, dy=None):
-        """A point of a widget in layout coordinates (its centre unless dx, dy are given)."""
-        x, y, w, h = self.boxes[name]
-        rect = self.view["rect"]
-        return (rect["x"] + x + (w / 2 if dx is None else dx),
-                rect["y"] + y + (h / 2 if dy is None else dy))
+        self.origin = (self.view["rect"]["x"], self.view["rect"]["y"])
 
 
 # -- tests ------------------------------------------------------------------------------------
 
-def focus_field(app, daemon):
-    x, y = app.layout_point("field")
-    app.drain()
-    daemon.expect(request(action="click", x=x, y=y), OK)
-    time.sleep(0.3)
-
-
-class DeskhandOnSway(DaemonOnDesktop):
+class DeskhandOnSway(WaylandInputChecks, DaemonOnDesktop):
     """One sway, two reporting windows (red on the first output, blue on the second) and one
     daemon for all tests."""
 
@@ -112,7 +99,7 @@ class DeskhandOnSway(DaemonOnDesktop):
     def test_typing_reads_back_exactly_and_shortcuts_work(self):
         desk, apps, daemon = self.desk, self.apps, self.daemon
         app = apps["blue"]
-        focus_field(app, daemon)
+        app.focus_field(daemon)
         daemon.expect(request(action="type", text=TYPED), OK)
         got = wait_accessible_text(desk, app.proc.pid, TYPED)
         check(got == TYPED, f"typed {TYPED!r}, read back {got!r}")
@@ -124,7 +111,7 @@ class DeskhandOnSway(DaemonOnDesktop):
     def test_more_characters_than_spare_keycodes(self):
         desk, apps, daemon = self.desk, self.apps, self.daemon
         app = apps["blue"]
-        focus_field(app, daemon)
+        app.focus_field(daemon)
         # 300 distinct characters outside the US layout: typed in two chunks.
         text = "".join(chr(0x4E00 + i) for i in range(300))
         response = daemon.ask(request(action="type", text=text), timeout=60)
@@ -135,32 +122,6 @@ class DeskhandOnSway(DaemonOnDesktop):
         daemon.expect(request(action="key_press", keys=["ctrl", "a"]), OK)
         daemon.expect(request(action="key_press", keys=["backspace"]), OK)
         check(wait_accessible_text(desk, app.proc.pid, "") == "", "field not emptied")
-
-    def test_key_chord(self):
-        apps, daemon = self.apps, self.daemon
-        app = apps["blue"]
-        focus_field(app, daemon)
-        app.drain()
-        daemon.expect(request(action="key_press", keys=["ctrl", "alt", "k"]), OK)
-        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "k")
-        check(key["state"] == (4 | 8), f"ctrl+alt+k arrived with state {key['state']}")
-        daemon.expect(request(action="key_press", keys=["shift", "f5"]), OK)
-        key = app.wait_for(lambda m: m.get("key") == "press" and m["name"] == "F5")
-        check(key["state"] == 1, f"shift+F5 arrived with state {key['state']}")
-
-    def test_scroll_both_axes(self):
-        apps, daemon = self.apps, self.daemon
-        app = apps["blue"]
-        x, y = app.layout_point("pad")
-        for direction, axis, sign in (("down", "dy", 1), ("up", "dy", -1),
-                                      ("right", "dx", 1), ("left", "dx", -1)):
-            app.drain()
-            daemon.expect(request(action="scroll", x=x, y=y, direction=direction, amount=2), OK)
-            scrolls = [m for m in app.collect() if "scroll" in m]
-            moved = sum(m.get(axis, 0) for m in scrolls if m["scroll"] == "smooth")
-            named = [m["scroll"] for m in scrolls if m["scroll"] != "smooth"]
-            check(moved * sign > 0 or direction in named,
-                  f"scroll {direction} arrived as {scrolls}")
 
     def test_screenshot_of_each_output(self):
         daemon = self.daemon
@@ -225,25 +186,9 @@ class DeskhandOnSway(DaemonOnDesktop):
         check(image.size == (64, 36), "captures resume once the compositor runs again")
 
 
-class VanishedCompositor(unittest.TestCase):
-    """sway killed under a running daemon: every request is still answered and the daemon ends
-    cleanly at the end of its input."""
+class VanishedCompositor(VanishedCompositorChecks, unittest.TestCase):
+    desktop_class = SwayDesktop
 
-    def test_every_request_is_answered(self):
-        with SwayDesktop() as desk:
-            daemon = Deskhand(DaemonOnDesktop.binary, desk.env)
-            try:
-                daemon.expect(request(action="ping"), '{"ok":true,"data":"pong"}')
-                os.kill(desk.server_pid, signal.SIGKILL)
-                time.sleep(0.3)
-                daemon.expect(request(action="click", x=10, y=10), OK, timeout=10)
-                gone = ask_json(daemon, action="list_displays")
-                check(gone.get("ok") is False or gone.get("data"), f"answered {gone}")
-                status, stderr = daemon.finish()
-                check(status == 0, f"exit status {status}")
-                check(stderr == b"", f"deskhand wrote to standard error: {stderr[:300]!r}")
-            finally:
-                daemon.kill()
 
 
 if __name__ == "__main__":
