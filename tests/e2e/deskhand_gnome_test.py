@@ -75,32 +75,9 @@ class DeskhandOnMutter(WaylandInputChecks, DaemonOnDesktop):
         check([d["id"] for d in again] == [d["id"] for d in first], "ids changed between queries")
 
     def test_pointer_position_and_clicks_on_both_monitors(self):
-        daemon = self.daemon
         for app in (self.apps["red"], self.apps["blue"]):
-            app.drain()
-            x, y = app.layout_point("pad", dx=100.5, dy=110.25)
-            daemon.expect(request(action="click", x=x, y=y), OK)
-            press = app.wait_for(lambda m: m.get("kind") == "press")
-            check(press["button"] == 1, f"button {press}")
-            px, py = app.boxes["pad"][:2]
-            check(abs(press["x"] - (px + 100.5)) < 0.01 and abs(press["y"] - (py + 110.25)) < 0.01,
-                  f"pressed at {press}, expected pad offset (100.5, 110.25) from {app.boxes['pad']}")
-            app.wait_for(lambda m: m.get("kind") == "release")
-            position = ask_json(daemon, action="cursor_position")["data"]
-            check(position == f"{int(x)},{int(y)}", f"cursor position {position} after a click at {x},{y}")
-        app = self.apps["blue"]
-        for kind in ("double", "triple"):
-            app.drain()
-            daemon.expect(request(action="click", x=x, y=y, clickType=kind), OK)
-            app.wait_for(lambda m, k=kind: m.get("kind") == k, timeout=5)
-        app.drain()
-        daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
-        right = app.wait_for(lambda m: m.get("kind") == "press")
-        check(right["button"] == 3, f"right click arrived as {right}")
-        app.drain()
-        daemon.expect(request(action="click", x=x, y=y, modifiers=["shift", "ctrl"]), OK)
-        held = app.wait_for(lambda m: m.get("kind") == "press")
-        check(held["state"] == (1 | 4), f"a click with shift and ctrl held arrived as {held}")
+            x, y = self.check_click_lands_with_its_fractions(app)
+        self.check_click_kinds(self.apps["blue"], x, y)
 
     def test_typing_reads_back_exactly_and_the_clipboard_comes_back(self):
         desk, daemon = self.desk, self.daemon

@@ -212,6 +212,39 @@ class WaylandInputChecks:
     """Checks that every Wayland backend passes, mixed into a DaemonOnDesktop whose `apps` hold a
     WaylandInputApp under "blue"."""
 
+    def check_click_lands_with_its_fractions(self, app):
+        """A click at a fractional point of the app's pad: pressed there, released, and the
+        cursor position where it was put. Returns the point."""
+        daemon = self.daemon
+        app.drain()
+        x, y = app.layout_point("pad", dx=100.5, dy=110.25)
+        daemon.expect(request(action="click", x=x, y=y), OK)
+        press = app.wait_for(lambda m: m.get("kind") == "press")
+        check(press["button"] == 1, f"button {press}")
+        px, py = app.boxes["pad"][:2]
+        check(abs(press["x"] - (px + 100.5)) < 0.01 and abs(press["y"] - (py + 110.25)) < 0.01,
+              f"pressed at {press}, expected pad offset (100.5, 110.25) from {app.boxes['pad']}")
+        app.wait_for(lambda m: m.get("kind") == "release")
+        position = ask_json(daemon, action="cursor_position")["data"]
+        check(position == f"{int(x)},{int(y)}", f"cursor position {position} after a click at {x},{y}")
+        return x, y
+
+    def check_click_kinds(self, app, x, y):
+        """Double, triple and right clicks, and a click with shift and ctrl held, at (x, y)."""
+        daemon = self.daemon
+        for kind in ("double", "triple"):
+            app.drain()
+            daemon.expect(request(action="click", x=x, y=y, clickType=kind), OK)
+            app.wait_for(lambda m, k=kind: m.get("kind") == k, timeout=5)
+        app.drain()
+        daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
+        right = app.wait_for(lambda m: m.get("kind") == "press")
+        check(right["button"] == 3, f"right click arrived as {right}")
+        app.drain()
+        daemon.expect(request(action="click", x=x, y=y, modifiers=["shift", "ctrl"]), OK)
+        held = app.wait_for(lambda m: m.get("kind") == "press")
+        check(held["state"] == (1 | 4), f"a click with shift and ctrl held arrived as {held}")
+
     def test_key_chord(self):
         daemon, app = self.daemon, self.apps["blue"]
         app.focus_field(daemon)

@@ -69,32 +69,9 @@ class DeskhandOnSway(WaylandInputChecks, DaemonOnDesktop):
         check(first[0]["originX"] == 0, "the output at the origin comes first")
 
     def test_pointer_position_and_clicks(self):
-        apps, daemon = self.apps, self.daemon
-        app = apps["blue"]
-        app.drain()
-        x, y = app.layout_point("pad", dx=100.5, dy=110.25)
-        daemon.expect(request(action="click", x=x, y=y), OK)
-        press = app.wait_for(lambda m: m.get("kind") == "press")
-        check(press["button"] == 1, f"button {press}")
-        px, py = app.boxes["pad"][:2]
-        check(abs(press["x"] - (px + 100.5)) < 0.01 and abs(press["y"] - (py + 110.25)) < 0.01,
-              f"pressed at {press}, expected pad offset (100.5, 110.25) from {app.boxes['pad']}")
-        app.wait_for(lambda m: m.get("kind") == "release")
-        position = ask_json(daemon, action="cursor_position")["data"]
-        check(position == f"{int(x)},{int(y)}", f"cursor position {position} after a click at {x},{y}")
-
-        for kind, gtk_kind in (("double", "double"), ("triple", "triple")):
-            app.drain()
-            daemon.expect(request(action="click", x=x, y=y, clickType=kind), OK)
-            app.wait_for(lambda m, k=gtk_kind: m.get("kind") == k, timeout=5)
-        app.drain()
-        daemon.expect(request(action="click", x=x, y=y, clickType="right"), OK)
-        right = app.wait_for(lambda m: m.get("kind") == "press")
-        check(right["button"] == 3, f"right click arrived as {right}")
-        app.drain()
-        daemon.expect(request(action="click", x=x, y=y, modifiers=["shift", "ctrl"]), OK)
-        held = app.wait_for(lambda m: m.get("kind") == "press")
-        check(held["state"] == (1 | 4), f"a click with shift and ctrl held arrived as {held}")
+        app = self.apps["blue"]
+        x, y = self.check_click_lands_with_its_fractions(app)
+        self.check_click_kinds(app, x, y)
 
     def test_typing_reads_back_exactly_and_shortcuts_work(self):
         desk, apps, daemon = self.desk, self.apps, self.daemon
