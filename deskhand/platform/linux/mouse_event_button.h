@@ -3,6 +3,9 @@
 // Linux backend, each of which then names the button its own way (X11 button numbers, evdev
 // codes).
 
+#include <linux/input-event-codes.h>
+
+#include <cstdint>
 #include <optional>
 
 #include "deskhand/platform/events.h"
@@ -26,6 +29,18 @@ inline std::optional<MouseButton> buttonOf(const MouseEvent& event) {
       return std::nullopt;
     case MouseEventType::MouseMoved:
     case MouseEventType::LeftMouseDragged: return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The evdev code of the button an event presses or releases (what Wayland compositors take).
+inline std::optional<uint32_t> evdevButtonOf(const MouseEvent& event) {
+  const std::optional<MouseButton> button = buttonOf(event);
+  if (!button) return std::nullopt;
+  switch (*button) {
+    case MouseButton::Left: return BTN_LEFT;
+    case MouseButton::Right: return BTN_RIGHT;
+    case MouseButton::Center: return BTN_MIDDLE;
   }
   return std::nullopt;
 }

@@ -18,12 +18,12 @@ constexpr auto PASTE_JOB_TIMEOUT = PASTE_BUDGET + std::chrono::milliseconds(1000
 GnomeKeySource::GnomeKeySource(GnomeEvents& events) : events_(events) {}
 
 GnomeKeySource::~GnomeKeySource() {
-  events_.worker_.run(
+  events_.worker().run(
       [](GnomeSession* session) {
         if (session) session->releaseAll();
       },
       INPUT_JOB_TIMEOUT);
-  events_.termination_.stopIfEnding();
+  events_.termination().stopIfEnding();
 }
 
 void GnomeKeySource::prepareText(const std::vector<std::u16string>& characters) {
@@ -63,7 +63,7 @@ void GnomeKeySource::typeText(const KeyEvent& event) {
   if (step.route == TextRoute::Keysyms && step.keysyms.empty()) return;
   const uint64_t flags = event.flags;
   const auto timeout = step.route == TextRoute::Paste ? PASTE_JOB_TIMEOUT : INPUT_JOB_TIMEOUT;
-  events_.worker_.run(
+  events_.worker().run(
       [step = std::move(step), flags](GnomeSession* session) {
         if (!session) return;
         if (step.route == TextRoute::Paste) {
@@ -78,7 +78,7 @@ void GnomeKeySource::typeText(const KeyEvent& event) {
 
 void GnomeKeySource::post(const KeyEvent& event) {
   // A request cut short by a termination signal types nothing more; releases still go out.
-  if (event.down && events_.termination_.pending()) return;
+  if (event.down && events_.termination().pending()) return;
   if (event.text) {
     // The text is typed whole on the key-down; its key-up has nothing left to release but the
     // modifiers.
@@ -86,7 +86,7 @@ void GnomeKeySource::post(const KeyEvent& event) {
       typeText(event);
       return;
     }
-    events_.worker_.run(
+    events_.worker().run(
         [flags = event.flags](GnomeSession* session) {
           if (session) session->releaseModifiers(flags);
         },
@@ -96,7 +96,7 @@ void GnomeKeySource::post(const KeyEvent& event) {
   const std::optional<KeySymbol> keysym = keysymForKeyCode(event.keyCode);
   // A modifier key's own event (held around pointer actions) holds or lets go of that modifier.
   const std::optional<uint64_t> modifier = modifierFlagForKeyCode(event.keyCode);
-  events_.worker_.run(
+  events_.worker().run(
       [event, keysym, modifier](GnomeSession* session) {
         if (!session) return;
         if (modifier) {

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "deskhand/platform/events.h"
+#include "deskhand/platform/linux/gnome/gnome_events.h"
 #include "deskhand/platform/linux/gnome/text_route.h"
 
 namespace deskhand::platform::linuxdesk::gnome {
-
-class GnomeEvents;
 
 class GnomeKeySource final : public KeySource {
  public:

@@ -13,8 +13,4 @@ using GnomeWorker = SessionWorker<GnomeSession>;
 // Creating, starting and warming up a session: a few hundred milliseconds when all is well.
 inline constexpr auto SESSION_CONNECT_BUDGET = std::chrono::milliseconds(2500);
 
-// How long a thread waits for one input job of the worker. The job waits for mutter's answers
-// (bounded each); this is reached only while the worker is busy with a capture or a new session.
-inline constexpr auto INPUT_JOB_TIMEOUT = std::chrono::milliseconds(1000);
-
 }  // namespace deskhand::platform::linuxdesk::gnome

@@ -21,12 +21,12 @@ uint32_t modifierMasks(const ModifierMasks& masks, uint64_t flags) {
 WaylandKeySource::WaylandKeySource(WaylandEvents& events) : events_(events) {}
 
 WaylandKeySource::~WaylandKeySource() {
-  events_.worker_.run(
+  events_.worker().run(
       [](WaylandSession* session) {
         if (session) session->keyboard().releaseAll();
       },
       INPUT_JOB_TIMEOUT);
-  events_.termination_.stopIfEnding();
+  events_.termination().stopIfEnding();
 }
 
 void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters) {
@@ -34,7 +34,7 @@ void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters
   for (const std::u16string& character : characters) {
     for (const KeySymbol keysym : keysymsForText(character)) keysyms.push_back(keysym);
   }
-  events_.worker_.run(
+  events_.worker().run(
       [keysyms = std::move(keysyms)](WaylandSession* session) {
         if (session) session->keyboard().prepare(keysyms);
       },
@@ -43,8 +43,8 @@ void WaylandKeySource::prepareText(const std::vector<std::u16string>& characters
 
 void WaylandKeySource::post(const KeyEvent& event) {
   // A request cut short by a termination signal types nothing more; releases still go out.
-  if (event.down && events_.termination_.pending()) return;
-  events_.worker_.run(
+  if (event.down && events_.termination().pending()) return;
+  events_.worker().run(
       [event](WaylandSession* session) {
         if (!session) return;
         VirtualKeyboard& keyboard = session->keyboard();

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "deskhand/platform/events.h"
+#include "deskhand/platform/linux/wayland/wayland_events.h"
 
 namespace deskhand::platform::linuxdesk::wayland {
-
-class WaylandEvents;
 
 class WaylandKeySource final : public KeySource {
  public:
