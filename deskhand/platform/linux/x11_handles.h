@@ -3,12 +3,13 @@
 // event XCB allocates with malloc, the connections, and file descriptors. No path frees one of
 // them by hand.
 
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <memory>
 #include <utility>
+
+#include "deskhand/platform/linux/unique_fd.h"
 
 namespace deskhand::platform::linuxdesk::x11 {
 
@@ -26,30 +27,5 @@ struct XcbDisconnect {
   void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 using XcbConnection = std::unique_ptr<xcb_connection_t, XcbDisconnect>;
-
-// Owner of a file descriptor; -1 is none.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.fd_, -1));
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset(int fd = -1) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace deskhand::platform::linuxdesk::x11

@@ -3,10 +3,11 @@
 // on every path.
 
 #include <dbus/dbus.h>
-#include <unistd.h>
 
 #include <memory>
 #include <utility>
+
+#include "deskhand/platform/linux/unique_fd.h"
 
 namespace deskhand::platform::linuxdesk::gnome {
 
@@ -36,31 +37,6 @@ class DbusErrorHolder {
 
  private:
   DBusError error_;
-};
-
-// A file descriptor of ours (from a message, a pipe).
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
 };
 
 }  // namespace deskhand::platform::linuxdesk::gnome
